@@ -1,0 +1,41 @@
+# Two commands for a fresh Debian 12 machine:
+#   make demo   installs, builds, makes a demo saver from packaged photos and runs it
+#   make test   installs, builds and runs every test (plain, ASan+UBSan, TSan)
+JOBS ?= $(shell nproc)
+BUILD ?= build
+CMAKE_FLAGS ?=
+
+.PHONY: deps build test test-plain test-asan test-tsan demo bench clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+test-plain: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer.
+test-asan: deps
+	cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLS_SANITIZE=address,undefined -DLS_BUILD_BENCH=OFF -DLS_BUILD_E2E=OFF
+	cmake --build $(BUILD)-asan -j $(JOBS)
+	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS) -L unit
+
+# Transition engine tests under ThreadSanitizer.
+test-tsan: deps
+	cmake -S . -B $(BUILD)-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLS_SANITIZE=thread -DLS_BUILD_BENCH=OFF -DLS_BUILD_E2E=OFF
+	cmake --build $(BUILD)-tsan -j $(JOBS)
+	cd $(BUILD)-tsan && ctest --output-on-failure -j $(JOBS) -L threads
+
+test: test-plain test-asan test-tsan
+
+demo: build
+	scripts/demo
+
+bench: build
+	scripts/run-benchmarks
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan

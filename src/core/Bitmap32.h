@@ -1,0 +1,68 @@
+#pragma once
+// A 32-bit picture, pixels 0xAARRGGBB, rows top to bottom without padding.
+// Resizing keeps the allocation when it is large enough, so frame-sized
+// buffers can be reused from one picture to the next.
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/Color.h"
+#include "core/Rect.h"
+
+namespace lantern {
+
+class Bitmap32 {
+ public:
+  // Largest picture a Bitmap32 will hold (pixels); larger requests throw.
+  static constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
+
+  Bitmap32() = default;
+  Bitmap32(int width, int height, Pixel fill = 0xFF000000) { resize(width, height, fill); }
+
+  [[nodiscard]] int width() const { return width_; }
+  [[nodiscard]] int height() const { return height_; }
+  [[nodiscard]] Size size() const { return {width_, height_}; }
+  [[nodiscard]] Rect rect() const { return Rect::fromSize(size()); }
+  [[nodiscard]] int pitch() const { return width_; }  // pixels per row
+  [[nodiscard]] bool isEmpty() const { return width_ <= 0 || height_ <= 0; }
+
+  [[nodiscard]] Pixel* scanline(int y) {
+    assert(y >= 0 && y < height_);
+    return pixels_.data() + std::size_t(y) * std::size_t(width_);
+  }
+  [[nodiscard]] const Pixel* scanline(int y) const {
+    assert(y >= 0 && y < height_);
+    return pixels_.data() + std::size_t(y) * std::size_t(width_);
+  }
+  [[nodiscard]] Pixel pixel(int x, int y) const {
+    assert(x >= 0 && x < width_);
+    return scanline(y)[x];
+  }
+  void setPixel(int x, int y, Pixel p) {
+    assert(x >= 0 && x < width_);
+    scanline(y)[x] = p;
+  }
+  [[nodiscard]] Pixel* bits() { return pixels_.data(); }
+  [[nodiscard]] const Pixel* bits() const { return pixels_.data(); }
+  [[nodiscard]] std::size_t pixelCount() const { return std::size_t(width_) * std::size_t(height_); }
+
+  // New size; contents are unspecified afterwards unless fill is given.
+  // Throws std::length_error for negative sizes or more than kMaxPixels.
+  void resize(int width, int height);
+  void resize(int width, int height, Pixel fill);
+  void fill(Pixel p);
+  // Copies size and pixels, reusing this bitmap's allocation.
+  void assign(const Bitmap32& other);
+  // Releases the pixel memory.
+  void clear();
+
+  friend bool operator==(const Bitmap32& a, const Bitmap32& b);
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<Pixel> pixels_;
+};
+
+}  // namespace lantern

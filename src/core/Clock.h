@@ -1,0 +1,36 @@
+#pragma once
+// Millisecond tick count and sleep, behind an interface so that frame pacing
+// and show timing run under a fake clock in tests.
+#include <cstdint>
+
+namespace lantern {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Milliseconds since an arbitrary start; wraps around at 2^32.
+  [[nodiscard]] virtual std::uint32_t tickCount() = 0;
+  virtual void sleepMs(int ms) = 0;
+};
+
+// Real time (steady clock).
+class SteadyClock final : public Clock {
+ public:
+  std::uint32_t tickCount() override;
+  void sleepMs(int ms) override;
+  static SteadyClock& instance();
+};
+
+// Time that moves only when told to: sleeping advances it by the slept amount.
+class ManualClock final : public Clock {
+ public:
+  explicit ManualClock(std::uint32_t start = 0) : now_(start) {}
+  std::uint32_t tickCount() override { return now_; }
+  void sleepMs(int ms) override { now_ += static_cast<std::uint32_t>(ms > 0 ? ms : 0); }
+  void advance(std::uint32_t ms) { now_ += ms; }
+
+ private:
+  std::uint32_t now_;
+};
+
+}  // namespace lantern

@@ -1,0 +1,115 @@
+#pragma once
+// What a family routine works with while a transition runs on the worker: the
+// three pictures, the rectangles of the next repaint, the repaints themselves
+// (run on the main thread while the worker waits) and the frame pacing.
+#include <cstdint>
+#include <functional>
+
+#include "core/Bitmap32.h"
+#include "core/Clock.h"
+#include "core/Random.h"
+#include "trans/TransitionFlags.h"
+#include "trans/TransitionTarget.h"
+
+namespace lantern::trans {
+
+enum class PictureSource { New, Old, Work };
+
+// One repaint as it was asked for. frame counts the family's frames from 1;
+// the engine's final repaint has frame 0.
+struct RepaintRecord {
+  int frame = 0;
+  PictureSource source = PictureSource::New;
+  Rect sourceRect;
+  Rect destRect;
+};
+
+using RepaintObserver = std::function<void(const RepaintRecord&)>;
+
+class EffectContext {
+ public:
+  struct Setup {
+    TransitionTarget& target;
+    MainThreadInvoker& invoker;
+    TransitionFlags& flags;
+    Clock& clock;
+    Random& random;
+    int frameCount = 32;     // FrameCount of the transition
+    int frameInterval = 9;   // minimum ms between two frame starts
+    RepaintObserver observer;  // optional: sees every repaint
+  };
+
+  // newPicture must have the target's size; OldPicture is read from the target
+  // (on the calling thread, which must be the main thread). The pictures'
+  // buffers are reused when the context is reused through reset().
+  EffectContext(Setup setup, const Bitmap32& newPicture);
+  void reset(const Bitmap32& newPicture);
+
+  // The pictures.
+  Bitmap32 newPicture;
+  Bitmap32 oldPicture;
+  Bitmap32 workPicture;
+  [[nodiscard]] int width() const { return newPicture.width(); }
+  [[nodiscard]] int height() const { return newPicture.height(); }
+  [[nodiscard]] int frameCount() const { return frameCount_; }
+  [[nodiscard]] int frameInterval() const { return frameInterval_; }
+  [[nodiscard]] Random& random() { return random_; }
+
+  // The rectangles of the next repaint.
+  Rect sourceRect;
+  Rect destRect;
+
+  // Repaints: copy sourceRect of the picture onto destRect of the target, on
+  // the main thread, and wait for it.
+  void paintFromNew() { paint(PictureSource::New); }
+  void paintFromOld() { paint(PictureSource::Old); }
+  void paintFromWork() { paint(PictureSource::Work); }
+  void paint(PictureSource source);
+  // Sets both rectangles to r and repaints from source.
+  void paintRect(PictureSource source, Rect r) {
+    sourceRect = destRect = r;
+    paint(source);
+  }
+
+  // Pacing. beginFrame takes the frame's start tick and counts the frame;
+  // waitForNextFrame sleeps in 1 ms steps until frameInterval ms have passed
+  // since that tick (absolute 32-bit difference, so a wrapping tick count never
+  // stalls) or a stop is requested.
+  void beginFrame();
+  void waitForNextFrame();
+  [[nodiscard]] bool stopRequested() const { return flags_.stop.load(std::memory_order_relaxed); }
+  [[nodiscard]] bool closing() const { return flags_.closing.load(std::memory_order_relaxed); }
+  // Frames begun so far (the frame number of the current frame).
+  [[nodiscard]] int framesDrawn() const { return frameNumber_; }
+
+  // The common loop: draw a frame; stop when it reports no piece left or a stop
+  // is requested; otherwise wait and draw the next. No wait after the last.
+  template <class DrawFrame>
+  void runFrameLoop(DrawFrame&& drawFrame) {
+    for (;;) {
+      beginFrame();
+      const bool more = drawFrame();
+      if (!more || stopRequested()) return;
+      waitForNextFrame();
+    }
+  }
+
+  // The engine's final repaint (frame number 0 in records).
+  void paintFinal();
+
+ private:
+  const Bitmap32& picture(PictureSource s) const;
+
+  TransitionTarget& target_;
+  MainThreadInvoker& invoker_;
+  TransitionFlags& flags_;
+  Clock& clock_;
+  Random& random_;
+  int frameCount_;
+  int frameInterval_;
+  RepaintObserver observer_;
+  std::uint32_t frameStartTick_ = 0;
+  int frameNumber_ = 0;
+};
+
+}  // namespace lantern::trans

@@ -1,0 +1,9 @@
+#include "trans/EffectFamilies.h"
+
+namespace lantern::trans {
+
+// Not drawn yet: the final repaint of the engine shows the new picture.
+void RunBoxOutEffect(EffectContext&) {}
+void RunBoxInEffect(EffectContext&) {}
+
+}  // namespace lantern::trans

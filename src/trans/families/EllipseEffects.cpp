@@ -1,0 +1,8 @@
+#include "trans/EffectFamilies.h"
+
+namespace lantern::trans {
+
+// Not drawn yet: the final repaint of the engine shows the new picture.
+void RunEllipseEffect(EffectContext&, int) {}
+
+}  // namespace lantern::trans
