@@ -29,7 +29,8 @@ test-tsan: deps
 	cmake --build $(BUILD)-tsan -j $(JOBS)
 	cd $(BUILD)-tsan && ctest --output-on-failure -j $(JOBS) -L threads
 
-test: test-plain test-asan test-tsan
+# The plain run comes last so that its summary closes the output.
+test: test-tsan test-asan test-plain
 
 demo: build
 	scripts/demo
