@@ -25,6 +25,17 @@ struct RepaintRecord {
 };
 
 using RepaintObserver = std::function<void(const RepaintRecord&)>;
+// Told when a frame's drawing is over (its number, from 1), before the wait
+// for the next one; on the worker thread.
+using FrameObserver = std::function<void(int frame)>;
+
+// The three frame-sized pictures of a transition. A finished transition hands
+// them back so that the next one reuses their memory.
+struct PictureBuffers {
+  Bitmap32 newPicture;
+  Bitmap32 oldPicture;
+  Bitmap32 workPicture;
+};
 
 class EffectContext {
  public:
@@ -37,13 +48,16 @@ class EffectContext {
     int frameCount = 32;     // FrameCount of the transition
     int frameInterval = 9;   // minimum ms between two frame starts
     RepaintObserver observer;  // optional: sees every repaint
+    FrameObserver frameEnded;  // optional: sees the end of every frame
   };
 
   // newPicture must have the target's size; OldPicture is read from the target
   // (on the calling thread, which must be the main thread). The pictures'
   // buffers are reused when the context is reused through reset().
-  EffectContext(Setup setup, const Bitmap32& newPicture);
+  EffectContext(Setup setup, const Bitmap32& newPicture, PictureBuffers reuse = {});
   void reset(const Bitmap32& newPicture);
+  // Gives the pictures' memory away (the context's pictures are empty after).
+  [[nodiscard]] PictureBuffers releaseBuffers();
 
   // The pictures.
   Bitmap32 newPicture;
@@ -77,9 +91,14 @@ class EffectContext {
   // stalls) or a stop is requested.
   void beginFrame();
   void waitForNextFrame();
+  // Ends the frame in progress, if any, and tells the frame observer. The
+  // frame loop calls it after drawing; waitForNextFrame, beginFrame and the
+  // engine call it too, so a family with its own loop needs no extra call.
+  void finishFrame();
   [[nodiscard]] bool stopRequested() const { return flags_.stop.load(std::memory_order_relaxed); }
   [[nodiscard]] bool closing() const { return flags_.closing.load(std::memory_order_relaxed); }
-  // Frames begun so far (the frame number of the current frame).
+  // Frames begun so far (the frame number of the current frame); the final
+  // repaint does not count as a frame.
   [[nodiscard]] int framesDrawn() const { return frameNumber_; }
 
   // The common loop: draw a frame; stop when it reports no piece left or a stop
@@ -89,6 +108,7 @@ class EffectContext {
     for (;;) {
       beginFrame();
       const bool more = drawFrame();
+      finishFrame();
       if (!more || stopRequested()) return;
       waitForNextFrame();
     }
@@ -108,8 +128,11 @@ class EffectContext {
   int frameCount_;
   int frameInterval_;
   RepaintObserver observer_;
+  FrameObserver frameEnded_;
   std::uint32_t frameStartTick_ = 0;
   int frameNumber_ = 0;
+  bool frameOpen_ = false;
+  bool finalRepaint_ = false;
 };
 
 }  // namespace lantern::trans

@@ -46,6 +46,7 @@ int executeEffect(EffectContext& ctx, int effect) {
   if (effect < 0 || effect > kEffectCount) effect = ctx.random().between(1, kEffectCount);
   ctx.sourceRect = ctx.destRect = Rect{};
   runFamilyRoutine(ctx, effect);
+  ctx.finishFrame();
   if (!ctx.closing()) ctx.paintFinal();
   return effect;
 }
