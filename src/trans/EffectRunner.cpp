@@ -24,6 +24,7 @@ EffectRunResult EffectRunner::run(TransitionTarget& target, const Bitmap32& newP
                     newPicture, std::move(buffers_));
   EffectRunResult result;
   try {
+    if (options.onStart) options.onStart();
     result.effect = executeEffect(ctx, options.effect);
   } catch (...) {
     buffers_ = ctx.releaseBuffers();

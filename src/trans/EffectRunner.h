@@ -3,6 +3,7 @@
 // real or no pacing: the core of the effect tool, the benchmarks and the
 // effect tests. Frame-sized buffers are kept from one run to the next.
 #include <cstdint>
+#include <functional>
 
 #include "core/Random.h"
 #include "trans/EffectContext.h"
@@ -27,6 +28,7 @@ struct EffectRunOptions {
   std::uint64_t seed = 1;
   RepaintObserver onRepaint;  // every repaint, as it is asked for
   FrameObserver onFrameEnd;   // the end of every frame
+  std::function<void()> onStart;  // the pictures are ready; the first frame follows
 };
 
 struct EffectRunResult {

@@ -1,0 +1,156 @@
+// lanternslide-fx: runs one transition effect offscreen and shows what it
+// does: the repaints as text, the target as PNG frames, or frame timings.
+#include <QDir>
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/Bitmap32.h"
+#include "tools/fx/FxOptions.h"
+#include "trans/EffectRunner.h"
+#include "trans/RepaintLog.h"
+
+namespace {
+
+using namespace lantern;
+using FxClock = std::chrono::steady_clock;
+
+// Two contrasting built-in pictures: a dark blue-to-red gradient as the old
+// picture, a light checkerboard with a diagonal band as the new one.
+void builtInPictures(Size s, Bitmap32& oldPicture, Bitmap32& newPicture) {
+  oldPicture.resize(s.width, s.height);
+  newPicture.resize(s.width, s.height);
+  for (int y = 0; y < s.height; ++y) {
+    Pixel* o = oldPicture.scanline(y);
+    Pixel* n = newPicture.scanline(y);
+    for (int x = 0; x < s.width; ++x) {
+      const Pixel r = Pixel(std::int64_t(x) * 200 / s.width), b = Pixel(std::int64_t(y) * 200 / s.height);
+      o[x] = 0xFF000000u | (r << 16) | (0x20u << 8) | (55 + b);
+      const bool band = std::abs(std::int64_t(x) * s.height - std::int64_t(y) * s.width) <
+                        std::int64_t(s.width) * s.height / 16;
+      const bool dark = ((x / 32) + (y / 32)) % 2;
+      n[x] = band ? 0xFFFFD040u : dark ? 0xFFB0C8E0u : 0xFFF4F4EAu;
+    }
+  }
+}
+
+bool loadPicture(const std::string& file, std::optional<Size> size, Bitmap32& out, std::string& error) {
+  QImage image(QString::fromStdString(file));
+  if (image.isNull()) {
+    error = "cannot read picture '" + file + "'";
+    return false;
+  }
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  if (size && (image.width() != size->width || image.height() != size->height))
+    image = image.scaled(size->width, size->height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  out.resize(image.width(), image.height());
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* in = reinterpret_cast<const Pixel*>(image.constScanLine(y));
+    std::copy_n(in, image.width(), out.scanline(y));
+  }
+  return true;
+}
+
+bool savePng(const Bitmap32& picture, const QString& path) {
+  QImage view(reinterpret_cast<const uchar*>(picture.bits()), picture.width(), picture.height(),
+              qsizetype(picture.pitch()) * 4, QImage::Format_RGB32);
+  return view.save(path, "PNG");
+}
+
+int fail(const std::string& message) {
+  std::cerr << "lanternslide-fx: " << message << '\n';
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const fx::ParseResult parsed = fx::parseFxOptions(args);
+  if (!parsed.error.empty()) {
+    std::cerr << "lanternslide-fx: " << parsed.error << "\n\n" << fx::fxUsage();
+    return 2;
+  }
+  const fx::FxOptions& opt = parsed.options;
+  if (opt.help) {
+    std::cout << fx::fxUsage();
+    return 0;
+  }
+
+  Bitmap32 oldPicture, newPicture;
+  std::string error;
+  if (!opt.newFile.empty()) {
+    if (!loadPicture(opt.newFile, opt.size, newPicture, error)) return fail(error);
+  }
+  const Size size = opt.size ? *opt.size : newPicture.size();
+  if (opt.newFile.empty() || opt.oldFile.empty()) {
+    Bitmap32 builtOld, builtNew;
+    builtInPictures(size, builtOld, builtNew);
+    if (opt.newFile.empty()) newPicture = std::move(builtNew);
+    if (opt.oldFile.empty()) oldPicture = std::move(builtOld);
+  }
+  if (!opt.oldFile.empty() && !loadPicture(opt.oldFile, size, oldPicture, error)) return fail(error);
+
+  QDir pngDir;
+  if (!opt.pngDir.empty()) {
+    pngDir.setPath(QString::fromStdString(opt.pngDir));
+    if (!pngDir.mkpath(QStringLiteral(".")))
+      return fail("cannot create folder '" + opt.pngDir + "'");
+  }
+
+  Bitmap32 screen;
+  screen.assign(oldPicture);
+  std::vector<double> frameMs;
+  bool pngFailed = false;
+  auto mark = FxClock::now();
+
+  trans::EffectRunOptions run;
+  run.effect = opt.effect;
+  run.frameCount = opt.frames;
+  run.frameInterval = opt.interval;
+  run.pacing = opt.bench ? trans::Pacing::None : trans::Pacing::RealTime;
+  run.seed = opt.seed;
+  run.onStart = [&] { mark = FxClock::now(); };
+  if (opt.log)
+    run.onRepaint = [](const trans::RepaintRecord& r) { std::cout << trans::formatRepaint(r) << '\n'; };
+  run.onFrameEnd = [&](int frame) {
+    if (opt.bench)
+      frameMs.push_back(std::chrono::duration<double, std::milli>(FxClock::now() - mark).count());
+    if (!opt.pngDir.empty() && !pngFailed)
+      pngFailed = !savePng(screen, pngDir.filePath(QString::asprintf("frame-%05d.png", frame)));
+    mark = FxClock::now();
+  };
+
+  trans::EffectRunner runner;
+  trans::EffectRunResult result;
+  try {
+    result = runner.run(screen, newPicture, run);
+  } catch (const std::exception& e) {
+    return fail(std::string("the effect failed: ") + e.what());
+  }
+  if (!opt.pngDir.empty() && !pngFailed)
+    pngFailed = !savePng(screen, pngDir.filePath(QStringLiteral("final.png")));
+
+  if (result.effect != opt.effect && opt.effect != 0)
+    std::cerr << "lanternslide-fx: effect " << opt.effect << " is outside 1..116; ran effect "
+              << result.effect << '\n';
+  if (opt.log) std::cout << "frames " << result.frames << '\n';
+  if (opt.bench) {
+    double sum = 0, worst = 0;
+    for (double ms : frameMs) {
+      sum += ms;
+      worst = std::max(worst, ms);
+    }
+    const double mean = frameMs.empty() ? 0 : sum / double(frameMs.size());
+    std::printf("frames %d  mean %.3f ms  worst %.3f ms per frame\n", result.frames, mean, worst);
+  }
+  std::cout.flush();
+  if (pngFailed) return fail("cannot write PNG files to '" + opt.pngDir + "'");
+  return 0;
+}
