@@ -76,7 +76,8 @@ TEST(UnfoldEffects, StopDuringRowsThenFinalRepaint) {
                             [&](const RepaintRecord& r) {
                               h.repaints.push_back(r);
                               if (r.frame == 5) h.flags.stop = true;
-                            }},
+                            },
+                            {}},
                            pic);
   executeEffect(ctx, 47);
   // Frame 5 finishes all its strips, then the loop ends; the final repaint
