@@ -1,0 +1,159 @@
+#include "payload/Extract.h"
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "core/Trace.h"
+#include "payload/PayloadError.h"
+#include "payload/SaverFile.h"
+
+namespace lantern::payload {
+namespace {
+
+constexpr std::size_t kInflateBufferSize = 256 * 1024;
+
+// A new file beside the target that becomes the target on commit() and is
+// removed otherwise.
+class ReplacementFile {
+ public:
+  explicit ReplacementFile(const std::string& target) : target_(target) {
+    const auto slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    tempPath_ = dir + "." + base + ".XXXXXX";
+    // mkostemp creates with O_EXCL: an existing name, a link among them, is never opened.
+    fd_ = ::mkostemp(tempPath_.data(), O_CLOEXEC);
+    if (fd_ < 0) throw PayloadError("cannot create a file beside " + target);
+    ::fchmod(fd_, 0600);
+  }
+  ~ReplacementFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(tempPath_.c_str());
+  }
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  void write(const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+      const ssize_t n = ::write(fd_, data, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw PayloadError("write to " + tempPath_ + " failed");
+      data += n;
+      size -= std::size_t(n);
+    }
+  }
+  // rename replaces whatever has the target's name, a link included, without
+  // following it.
+  void commit() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) throw PayloadError("closing " + tempPath_ + " failed");
+    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) throw PayloadError("cannot replace " + target_);
+    committed_ = true;
+  }
+
+ private:
+  std::string target_;
+  std::string tempPath_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
+
+void requireInside(const SaverFile& exe, std::int64_t position, std::int64_t size) {
+  if (position < 0 || size < 0 || position > exe.length() || size > exe.length() - position)
+    throw PayloadError("entry of " + std::to_string(size) + " bytes at " + std::to_string(position) +
+                       " is outside the file");
+}
+
+ExtractResult copyPlain(const std::string& exePath, const std::string& outPath, const EntrySource& src) {
+  const SaverFile exe(exePath);
+  const std::int64_t count = src.rawSize == 0 ? exe.length() - src.position : src.rawSize;
+  requireInside(exe, src.position, count);
+  ReplacementFile out(outPath);
+  std::vector<std::uint8_t> block(std::size_t(std::min<std::int64_t>(kCopyBlockSize, std::max<std::int64_t>(count, 1))));
+  ExtractResult r;
+  for (std::int64_t done = 0; done < count;) {
+    const auto n = std::size_t(std::min<std::int64_t>(kCopyBlockSize, count - done));
+    exe.readAt(src.position + done, {block.data(), n});
+    out.write(block.data(), n);
+    done += std::int64_t(n);
+    r.bytesWritten = done;
+    ++r.blocks;
+  }
+  out.commit();
+  r.ok = true;
+  return r;
+}
+
+struct InflateStream {
+  z_stream z{};
+  InflateStream() {
+    if (inflateInit(&z) != Z_OK) throw PayloadError("inflate cannot start");
+  }
+  ~InflateStream() { inflateEnd(&z); }
+};
+
+ExtractResult inflateEntry(const std::string& exePath, const std::string& outPath, const EntrySource& src) {
+  const SaverFile exe(exePath);
+  requireInside(exe, src.position, src.storedSize);
+  if (src.rawSize < 0) throw PayloadError("negative raw size");
+  ReplacementFile out(outPath);
+  std::vector<std::uint8_t> in(kInflateBufferSize), produced(kInflateBufferSize);
+  InflateStream s;
+  std::int64_t readSoFar = 0;
+  ExtractResult r;
+  while (r.bytesWritten < src.rawSize) {
+    if (s.z.avail_in == 0 && readSoFar < src.storedSize) {
+      const auto n = std::size_t(std::min<std::int64_t>(std::int64_t(in.size()), src.storedSize - readSoFar));
+      exe.readAt(src.position + readSoFar, {in.data(), n});
+      readSoFar += std::int64_t(n);
+      s.z.next_in = in.data();
+      s.z.avail_in = uInt(n);
+    }
+    const auto room = std::size_t(std::min<std::int64_t>(std::int64_t(produced.size()), src.rawSize - r.bytesWritten));
+    s.z.next_out = produced.data();
+    s.z.avail_out = uInt(room);
+    const int rc = inflate(&s.z, Z_NO_FLUSH);
+    const std::size_t got = room - s.z.avail_out;
+    if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
+      throw PayloadError("damaged zlib stream");
+    out.write(produced.data(), got);
+    r.bytesWritten += std::int64_t(got);
+    if (rc == Z_STREAM_END) break;
+    // The stored bytes are used up and inflate can make no more progress:
+    // the entry ends here, shorter than its raw size.
+    if (got == 0 && s.z.avail_in == 0 && readSoFar == src.storedSize) break;
+  }
+  out.commit();
+  r.ok = true;
+  return r;
+}
+
+}  // namespace
+
+ExtractResult ExtractToFile(const std::string& exePath, const std::string& outPath, const EntrySource& source) {
+  if (source.storage == Storage::Compressed) {
+    Trace("Loading from compressed stream, Position=" + std::to_string(source.position) +
+          ", Size=" + std::to_string(source.storedSize) + ", UncompressedSize=" + std::to_string(source.rawSize));
+    try {
+      return inflateEntry(exePath, outPath, source);
+    } catch (const std::exception&) {
+      Trace("Baga :(");
+      return {};
+    }
+  }
+  Trace("Loading from file, Position=" + std::to_string(source.position) + ", Size=" + std::to_string(source.rawSize));
+  try {
+    return copyPlain(exePath, outPath, source);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+}  // namespace lantern::payload

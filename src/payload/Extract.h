@@ -1,0 +1,33 @@
+#pragma once
+// Writing one payload entry to a file (ExtractToFile).
+//
+// Plain entries are copied in blocks of kCopyBlockSize bytes (a raw size of 0
+// copies from the position to the end of the saver file). Compressed entries
+// are inflated as a stream: at most rawSize bytes, fewer when the stored
+// bytes end first; memory stays at a few fixed buffers whatever the sizes
+// claim.
+//
+// The output is first written to a new file beside the target (created
+// exclusively, mode 0600, never through a link) and renamed over the target
+// only when the whole entry was written. A failed call therefore leaves no
+// file of its own and an older file of the same name as it was. Failures are
+// not raised: a compressed entry traces "Baga :(", a plain one nothing; the
+// result says what happened for callers and tests that care.
+#include <cstdint>
+#include <string>
+
+#include "payload/EntrySource.h"
+
+namespace lantern::payload {
+
+inline constexpr std::int64_t kCopyBlockSize = 524288;
+
+struct ExtractResult {
+  bool ok = false;
+  std::int64_t bytesWritten = 0;
+  std::int64_t blocks = 0;  // write calls of whole or last blocks (plain copies)
+};
+
+ExtractResult ExtractToFile(const std::string& exePath, const std::string& outPath, const EntrySource& source);
+
+}  // namespace lantern::payload

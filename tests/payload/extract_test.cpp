@@ -1,0 +1,265 @@
+// Writing entries to files: compressed and plain entries come out byte for
+// byte, plain copies go in whole blocks, and a failed call leaves nothing of
+// its own behind (an older file of the same name stays; a planted link is
+// never followed).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "PayloadFixture.h"
+#include "payload/Extract.h"
+#include "payload/TempDir.h"
+
+namespace lantern::payload {
+namespace {
+
+using namespace testing;
+
+Bytes deflated(const Bytes& raw) {
+  uLongf size = compressBound(uLong(raw.size()));
+  Bytes out(size);
+  EXPECT_EQ(compress(out.data(), &size, raw.data(), uLong(raw.size())), Z_OK);
+  out.resize(size);
+  return out;
+}
+
+class ExtractTest : public PayloadTest {
+ protected:
+  // A "saver" holding 100 filler bytes, then `entry`, then 50 more.
+  fs::path fileWith(const Bytes& entry) {
+    Bytes b(100, 0xEE);
+    b.insert(b.end(), entry.begin(), entry.end());
+    b.insert(b.end(), 50, 0xDD);
+    const fs::path p = dir() / "saver";
+    writeBytes(p, b);
+    return p;
+  }
+  [[nodiscard]] std::vector<std::string> filesIn(const fs::path& d) const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(d)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(ExtractTest, CompressedItemComesOutByteForByte) {
+  const Bytes raw = sampleBytes(3770880, 7);
+  const Bytes stored = deflated(raw);
+  ASSERT_EQ(stored[0], 0x78);
+  ASSERT_EQ(stored[1], 0x9C);
+  const fs::path saver = fileWith(stored);
+  const fs::path out = dir() / "SSIMG.bmp";
+  const ExtractResult r =
+      ExtractToFile(saver, out, {100, Storage::Compressed, std::int64_t(stored.size()), std::int64_t(raw.size())});
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.bytesWritten, 3770880);
+  EXPECT_TRUE(readBytes(out) == raw);
+  EXPECT_EQ(takeTrace(), std::vector<std::string>{"Loading from compressed stream, Position=100, Size=" +
+                                                  std::to_string(stored.size()) + ", UncompressedSize=3770880"});
+}
+
+TEST_F(ExtractTest, CompressedOutputIsCutAtRawSizeOrEndsWithTheInput) {
+  const Bytes raw = sampleBytes(300000, 3);
+  const Bytes stored = deflated(raw);
+  const fs::path saver = fileWith(stored);
+  const auto size = std::int64_t(stored.size());
+  struct Row {
+    const char* name;
+    std::int64_t storedSize, rawSize;
+    std::size_t expectedBytes;  // a prefix of raw
+  };
+  const std::vector<Row> rows = {
+      {"raw size smaller than the stream", size, 1000, 1000},
+      {"raw size larger than the stream", size, 400000, 300000},
+      {"zero raw size", size, 0, 0},
+      {"stored bytes end before the stream", size / 2, 300000, 0},  // some prefix; checked below
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path out = dir() / "SSIMG.bmp";
+    fs::remove(out);
+    const ExtractResult r = ExtractToFile(saver, out, {100, Storage::Compressed, row.storedSize, row.rawSize});
+    ASSERT_TRUE(r.ok);
+    const Bytes got = readBytes(out);
+    if (row.storedSize == size) {
+      EXPECT_EQ(got.size(), row.expectedBytes);
+    } else {
+      EXPECT_GT(got.size(), 0u);
+      EXPECT_LT(got.size(), raw.size());
+    }
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), raw.begin()));
+  }
+}
+
+TEST_F(ExtractTest, FailedCompressedExtractionTracesOnlyBagaAndKeepsTheOlderFile) {
+  Bytes stored = deflated(sampleBytes(200000, 5));
+  stored[stored.size() / 2] ^= 0xFF;  // damage the deflate data
+  stored[stored.size() / 2 + 1] ^= 0x55;
+  Bytes badHeader = deflated(sampleBytes(1000, 6));
+  badHeader[0] = 0x12;
+  struct Row {
+    const char* name;
+    Bytes file;
+    EntrySource source;
+  };
+  const auto n = [](const Bytes& b) { return std::int64_t(b.size()); };
+  const std::vector<Row> rows = {
+      {"damaged stream", stored, {100, Storage::Compressed, n(stored), 200000}},
+      {"not a zlib stream", badHeader, {100, Storage::Compressed, n(badHeader), 1000}},
+      {"stored bytes past the end of the file", stored, {100, Storage::Compressed, n(stored) + 51, 200000}},
+      {"negative position", stored, {-1, Storage::Compressed, 10, 10}},
+      {"negative stored size", stored, {100, Storage::Compressed, -10, 10}},
+      {"negative raw size", stored, {100, Storage::Compressed, n(stored), -1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path saver = fileWith(row.file);
+    const fs::path out = dir() / "SSIMG.png";
+    writeBytes(out, bytesOf("older file"));
+    takeTrace();
+    EXPECT_FALSE(ExtractToFile(saver, out, row.source).ok);
+    const auto trace = takeTrace();
+    ASSERT_EQ(trace.size(), 2u);
+    EXPECT_EQ(trace[1], "Baga :(");
+    EXPECT_EQ(readBytes(out), bytesOf("older file"));
+    EXPECT_EQ(filesIn(dir()), (std::vector<std::string>{"SSIMG.png", "saver"}));
+  }
+}
+
+TEST_F(ExtractTest, PlainEntriesAreCopiedInWholeBlocks) {
+  constexpr std::int64_t B = kCopyBlockSize;
+  struct Row {
+    std::int64_t rawSize;
+    std::int64_t blocks;
+  };
+  const std::vector<Row> rows = {{3 * B, 3}, {3 * B + 1, 4}, {B - 1, 1}, {1, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.rawSize);
+    const Bytes raw = sampleBytes(std::size_t(row.rawSize), 9);
+    const fs::path saver = fileWith(raw);
+    const fs::path out = dir() / "SSSND.wav";
+    const ExtractResult r = ExtractToFile(saver, out, {100, Storage::Plain, 0, row.rawSize});
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.blocks, row.blocks);
+    EXPECT_TRUE(readBytes(out) == raw);
+    EXPECT_EQ(takeTrace(), std::vector<std::string>{"Loading from file, Position=100, Size=" +
+                                                    std::to_string(row.rawSize)});
+  }
+}
+
+TEST_F(ExtractTest, PlainRawSizeZeroCopiesToTheEndOfTheFile) {
+  const fs::path saver = fileWith(bytesOf("entry"));
+  const fs::path out = dir() / "SSIMG.BMP";
+  EXPECT_TRUE(ExtractToFile(saver, out, {100, Storage::Plain, 0, 0}).ok);
+  Bytes expected = bytesOf("entry");
+  expected.insert(expected.end(), 50, 0xDD);
+  EXPECT_EQ(readBytes(out), expected);
+}
+
+TEST_F(ExtractTest, FailedPlainCopyIsSilentAndLeavesNothingOfItsOwn) {
+  const fs::path saver = fileWith(bytesOf("entry"));
+  struct Row {
+    const char* name;
+    std::string exe;
+    EntrySource source;
+  };
+  const std::vector<Row> rows = {
+      {"past the end of the file", saver, {100, Storage::Plain, 0, 56}},
+      {"position past the end", saver, {1000, Storage::Plain, 0, 1}},
+      {"negative position", saver, {-5, Storage::Plain, 0, 5}},
+      {"negative raw size", saver, {100, Storage::Plain, 0, -5}},
+      {"missing saver file", (dir() / "missing").string(), {0, Storage::Plain, 0, 5}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path out = dir() / "SSIMG.gif";
+    writeBytes(out, bytesOf("older file"));
+    takeTrace();
+    EXPECT_FALSE(ExtractToFile(row.exe, out, row.source).ok);
+    EXPECT_EQ(takeTrace().size(), 1u);  // the "Loading from file" line only
+    EXPECT_EQ(readBytes(out), bytesOf("older file"));
+    EXPECT_EQ(filesIn(dir()), (std::vector<std::string>{"SSIMG.gif", "saver"}));
+  }
+}
+
+TEST_F(ExtractTest, PlantedLinkIsReplacedNotFollowed) {
+  const fs::path saver = fileWith(bytesOf("entry"));
+  const fs::path victim = dir() / "victim";
+  writeBytes(victim, bytesOf("precious"));
+  const fs::path out = dir() / "SSIMG.jpg";
+  fs::create_symlink(victim, out);
+  for (Storage storage : {Storage::Plain, Storage::Compressed}) {
+    SCOPED_TRACE(int(storage));
+    const Bytes entry = storage == Storage::Plain ? bytesOf("entry") : deflated(bytesOf("entry"));
+    const fs::path s = fileWith(entry);
+    EXPECT_TRUE(ExtractToFile(s, out, {100, storage, std::int64_t(entry.size()), 5}).ok);
+    EXPECT_FALSE(fs::is_symlink(out));
+    EXPECT_EQ(readBytes(out), bytesOf("entry"));
+    EXPECT_EQ(readBytes(victim), bytesOf("precious"));
+    struct stat st {};
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    fs::remove(out);
+    fs::create_symlink(victim, out);
+  }
+}
+
+TEST_F(ExtractTest, TempDirIsPrivateAndOurs) {
+  const auto restore = [](const char* name, const char* old) {
+    if (old) ::setenv(name, old, 1); else ::unsetenv(name);
+  };
+  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string uid = std::to_string(::geteuid());
+
+  ::setenv("XDG_RUNTIME_DIR", dir().c_str(), 1);
+  EXPECT_EQ(GetTempDir(), dir().string() + "/lanternslide/");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir() / "lanternslide").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  ::unsetenv("XDG_RUNTIME_DIR");
+  ::setenv("TMPDIR", (dir().string() + "/").c_str(), 1);
+  EXPECT_EQ(GetTempDir(), dir().string() + "/lanternslide-" + uid + "/");
+  ::setenv("XDG_RUNTIME_DIR", "relative/ignored", 1);
+  EXPECT_EQ(GetTempDir(), dir().string() + "/lanternslide-" + uid + "/");
+
+  // A looser folder of ours is tightened; a link or another user's folder is refused.
+  const fs::path loose = dir() / "loose";
+  fs::create_directory(loose);
+  ::chmod(loose.c_str(), 0777);
+  ensurePrivateDir(loose);
+  ASSERT_EQ(::stat(loose.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  const fs::path link = dir() / "link";
+  fs::create_directory_symlink(loose, link);
+  EXPECT_THROW(ensurePrivateDir(link), TempDirError);
+  const fs::path plainFile = dir() / "file";
+  writeBytes(plainFile, bytesOf("x"));
+  EXPECT_THROW(ensurePrivateDir(plainFile), TempDirError);
+  if (::geteuid() == 0) {
+    const fs::path foreign = dir() / "foreign";
+    fs::create_directory(foreign);
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    EXPECT_THROW(ensurePrivateDir(foreign), TempDirError);
+  }
+  restore("XDG_RUNTIME_DIR", oldRuntime);
+  restore("TMPDIR", oldTmp);
+}
+
+TEST(WindowsDir, FollowsXdgDataHome) {
+  const char* oldData = std::getenv("XDG_DATA_HOME");
+  const char* oldHome = std::getenv("HOME");
+  ::setenv("XDG_DATA_HOME", "/data/home/", 1);
+  EXPECT_EQ(GetWindowsDir(), "/data/home/lanternslide");
+  ::unsetenv("XDG_DATA_HOME");
+  ::setenv("HOME", "/home/someone", 1);
+  EXPECT_EQ(GetWindowsDir(), "/home/someone/.local/share/lanternslide");
+  if (oldData) ::setenv("XDG_DATA_HOME", oldData, 1);
+  if (oldHome) ::setenv("HOME", oldHome, 1); else ::unsetenv("HOME");
+}
+
+}  // namespace
+}  // namespace lantern::payload
