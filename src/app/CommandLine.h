@@ -1,0 +1,60 @@
+#pragma once
+// What the command line and the environment ask the program to do.
+//
+// The screen saver letters come from the first argument: upper-cased, its
+// first character dropped, the next one kept ("/s", "-S", "/s:123" -> "S").
+// "P" previews inside the window given as second argument, "S" runs the
+// saver, "A" (password change) does nothing, anything else configures.
+//
+// X11 screen saver hosts use other conventions, recognised anywhere on the
+// command line: "--window-id ID" (also "-window-id ID", "--window-id=ID")
+// names the window to draw into; "--root"/"-root" asks for the saver in the
+// window of the XSCREENSAVER_WINDOW variable, or in our own full-screen
+// windows when it is not set. The variable alone (no arguments, or the saver
+// letter) means the same. An explicit --window-id wins over the variable.
+// Window ids are decimal or 0x-prefixed hex.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/SaverMode.h"
+
+namespace lantern::app {
+
+using WindowId = std::uint32_t;  // an X11 window id
+
+enum class LaunchAction { Configuration, Saver, Preview, PasswordChange };
+
+struct LaunchDecision {
+  LaunchAction action = LaunchAction::Configuration;
+  std::string optionLetter;             // as the first argument gives it
+  std::optional<WindowId> hostWindow;   // Saver: draw inside this window
+  std::optional<WindowId> previewParent;  // Preview: become a child of this window
+  std::string error;                    // non-empty: the command line is unusable
+
+  friend bool operator==(const LaunchDecision&, const LaunchDecision&) = default;
+};
+
+struct LaunchEnvironment {
+  std::optional<std::string> xscreensaverWindow;  // XSCREENSAVER_WINDOW
+};
+
+// The option letter of the first argument ("" without arguments).
+[[nodiscard]] std::string optionLetter(const std::vector<std::string>& args);
+
+// "123" or "0x7b"; nullopt for anything else, for 0 and for values that do
+// not fit 32 bits.
+[[nodiscard]] std::optional<WindowId> parseWindowId(std::string_view text);
+
+// args excludes the program name.
+[[nodiscard]] LaunchDecision decideLaunch(const std::vector<std::string>& args,
+                                          const LaunchEnvironment& env);
+
+[[nodiscard]] std::optional<SaverMode> saverModeOf(LaunchAction action);
+
+// The usage text printed for a bad command line.
+[[nodiscard]] std::string usageText(std::string_view program);
+
+}  // namespace lantern::app
