@@ -1,0 +1,41 @@
+#include "app/Program.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+
+#include "app/ApplicationTitle.h"
+#include "app/CommandLine.h"
+#include "app/TSSWindow.h"
+#include "platform/CursorCounter.h"
+#include "platform/TerminationSignals.h"
+
+namespace lantern::app {
+
+int runProgram(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  LaunchEnvironment env;
+  if (const char* v = std::getenv("XSCREENSAVER_WINDOW")) env.xscreensaverWindow = v;
+  const LaunchDecision launch = decideLaunch(args, env);
+  if (!launch.error.empty()) {
+    std::fprintf(stderr, "lanternslide: %s\n%s", launch.error.c_str(), usageText(argv[0]).c_str());
+    return 2;
+  }
+  // The password change of other systems: nothing to do here.
+  if (launch.action == LaunchAction::PasswordChange) return 0;
+
+  QApplication app(argc, argv);
+  setApplicationTitle(QString::fromLatin1(kDefaultTitle));
+  platform::QtCursorCounter cursor;
+  TSSWindow window(launch, {cursor, QCoreApplication::applicationFilePath().toStdString(), nullptr});
+  platform::TerminationSignals stopSignals([&window](int) { window.requestEnd(EndReason::Signal, 0); });
+
+  window.formCreate();
+  if (window.endRequested()) return window.exitCode();
+  app.exec();
+  return window.exitCode();
+}
+
+}  // namespace lantern::app

@@ -1,0 +1,10 @@
+#pragma once
+// The program entry: the launch decision, the application, the main window
+// of the mode, the event loop. Answers the exit status: 0 after a normal end,
+// 1 when the saver could not start (unreadable payload, missing host window),
+// 2 for an unusable command line.
+namespace lantern::app {
+
+int runProgram(int argc, char** argv);
+
+}  // namespace lantern::app

@@ -1,0 +1,317 @@
+#include "app/TSSWindow.h"
+
+#include <cstdio>
+#include <exception>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QWindow>
+
+#include "app/ApplicationTitle.h"
+#include "app/PictureView.h"
+#include "app/PreviewImage.h"
+#include "app/SurfaceView.h"
+#include "core/Trace.h"
+#include "payload/PayloadError.h"
+#include "payload/TempDir.h"
+
+namespace lantern::app {
+namespace {
+
+constexpr Size kDesignedSize{616, 490};
+constexpr Size kPreviewSize{152, 112};
+constexpr Size kPanelSize{505, 381};
+
+Size sizeOf(const QRect& r) { return {r.width(), r.height()}; }
+
+QScreen* secondScreen() {
+  QScreen* primary = QGuiApplication::primaryScreen();
+  for (QScreen* s : QGuiApplication::screens())
+    if (s != primary) return s;
+  return nullptr;
+}
+
+QString displayText(std::string_view text) {
+  // Message texts use CR LF line breaks; Qt breaks lines at LF.
+  return QString::fromLatin1(text.data(), qsizetype(text.size())).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+void removeTempFile(const char* name) {
+  try {
+    const std::string path = payload::GetTempDir() + name;
+    std::remove(path.c_str());
+  } catch (const std::exception&) {
+    // No private folder: nothing of ours to remove.
+  }
+}
+
+}  // namespace
+
+TSSWindow::TSSWindow(LaunchDecision launch, Services services)
+    : launch_(std::move(launch)),
+      mode_(saverModeOf(launch_.action).value_or(SaverMode::Configuration)),
+      cursor_(services.cursor),
+      exePath_(std::move(services.exePath)),
+      show_(std::move(services.show)) {
+  setObjectName(QStringLiteral("SSWindow"));
+  setWindowTitle(applicationTitle());
+  setAutoFillBackground(true);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, Qt::black);
+  setPalette(p);
+  resize(kDesignedSize.width, kDesignedSize.height);
+
+  prImage_ = new PictureView(this);
+  prImage_->hide();
+  image32_ = new SurfaceView(this);
+  cfgBox_ = new QWidget(this);
+  cfgBox_->setObjectName(QStringLiteral("CfgBox"));
+  cfgBox_->resize(kPanelSize.width, kPanelSize.height);
+  cfgBox_->hide();
+  panelDisplay_ = new QWidget(this);
+  panelDisplay_->setObjectName(QStringLiteral("PanelDisplay"));
+  panelDisplay_->setAutoFillBackground(true);
+  panelDisplay_->setPalette(p);
+  panelDisplay_->hide();
+}
+
+TSSWindow::~TSSWindow() {
+  formClose(EndReason::Destroyed);
+  // Our native window is a child of the host's; let go of it before the
+  // foreign window object goes away.
+  if (foreignHost_ && windowHandle()) windowHandle()->setParent(nullptr);
+  delete foreignHost_;
+}
+
+void TSSWindow::formCreate() {
+  // The bitmap of Image32 has the primary screen's size (a host window's
+  // size when we draw inside one; the saver set-up resizes it).
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    image32_->surface().resize(sizeOf(screen->geometry()));
+  switch (mode_) {
+    case SaverMode::Saver: setUpSaver(); break;
+    case SaverMode::Preview: setUpPreview(); break;
+    case SaverMode::Configuration: setUpConfiguration(); break;
+  }
+}
+
+// ---- Saver -----------------------------------------------------------------
+
+void TSSWindow::setUpSaver() {
+  Size size = sizeOf(QGuiApplication::primaryScreen()->geometry());
+  if (launch_.hostWindow) {
+    host_ = platform::X11HostWindow::watch(
+        *launch_.hostWindow, {[this](Size s) { hostResized(s); },
+                              [this] { requestEnd(EndReason::HostGone, 0); }});
+    if (!host_) return failStart("cannot draw into window " + std::to_string(*launch_.hostWindow) +
+                                 ": no such X11 window (or no X11 display)");
+    size = host_->size();
+  }
+  // What the framework does for the saver: cursor hidden, window borderless
+  // and on top of the others.
+  frameworkActive_ = true;
+  cursor_.hide();
+  if (!launch_.hostWindow)
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+
+  image32_->surface().resize(size);
+  random_.seedFromClock();
+  if (!show_) show_ = makeSaverShow();
+  context_ = std::make_unique<SaverContext>(SaverContext{
+      image32_->surface(), nullptr, nullptr, cursor_, random_,
+      [this](bool finish) {
+        if (finish) requestEnd(EndReason::Closed, 0);
+      }});
+
+  payload::ReadSteps steps;
+  show_->addReadSteps(*context_, steps);
+  if (!readData(payload::ReadMode::Saver, std::move(steps))) return;
+  context_->payload = &*payload_;
+
+  // One window per monitor: with a host window the host starts one process
+  // per monitor, so only our own full-screen windows cover a second one.
+  if (!launch_.hostWindow && QGuiApplication::screens().size() > 1) createSecondMonitorForm();
+
+  if (launch_.hostWindow) {
+    if (!embedInto(*launch_.hostWindow, size)) return;
+  } else {
+    QScreen* primary = QGuiApplication::primaryScreen();
+    setGeometry(primary->geometry());
+    showFullScreen();
+    // Without a window manager nothing acts on the full-screen state.
+    setGeometry(primary->geometry());
+  }
+  show_->start(*context_);
+}
+
+void TSSWindow::createSecondMonitorForm() {
+  QScreen* screen = secondScreen();
+  if (!screen) return;
+  secondMonitorForm_ = std::make_unique<SurfaceView>();
+  SurfaceView* form = secondMonitorForm_.get();
+  form->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  form->setWindowTitle(applicationTitle());
+  form->setAttribute(Qt::WA_NativeWindow);
+  form->winId();
+  form->windowHandle()->setScreen(screen);
+  form->surface().resize(sizeOf(screen->geometry()));
+  form->setGeometry(screen->geometry());
+  form->showFullScreen();
+  form->setGeometry(screen->geometry());
+  context_->second = &form->surface();
+}
+
+void TSSWindow::hostResized(Size size) {
+  if (mode_ != SaverMode::Saver || size.isEmpty()) return;
+  setGeometry(0, 0, size.width, size.height);
+  image32_->surface().resize(size);
+  if (show_ && context_ && payload_) show_->surfacesResized(*context_);
+}
+
+// ---- Preview ---------------------------------------------------------------
+
+void TSSWindow::setUpPreview() {
+  frameworkActive_ = true;
+  if (launch_.previewParent) {
+    host_ = platform::X11HostWindow::watch(*launch_.previewParent,
+                                           {nullptr, [this] { requestEnd(EndReason::HostGone, 0); }});
+    if (!host_) return failStart("cannot show the preview in window " +
+                                 std::to_string(*launch_.previewParent) +
+                                 ": no such X11 window (or no X11 display)");
+    if (!embedInto(*launch_.previewParent, kPreviewSize)) return;
+  } else {
+    resize(kPreviewSize.width, kPreviewSize.height);
+    show();
+  }
+  image32_->hide();
+  prImage_->show();
+  prImage_->setPicture(LoadPreviewImage(exePath_));
+}
+
+// ---- Configuration ---------------------------------------------------------
+
+void TSSWindow::setUpConfiguration() {
+  frameworkActive_ = true;
+  if (!readData(payload::ReadMode::Configuration, {})) return;
+  image32_->hide();
+  prImage_->hide();
+  panelDisplay_->hide();
+  cfgBox_->move(0, 0);
+  cfgBox_->show();
+  cfgBox_->raise();
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(kPanelSize.width, kPanelSize.height);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect r(QPoint(0, 0), QSize(kPanelSize.width, kPanelSize.height));
+    r.moveCenter(screen->availableGeometry().center());
+    move(r.topLeft());
+  }
+  show();
+}
+
+// ---- Reading the payload ---------------------------------------------------
+
+bool TSSWindow::readData(payload::ReadMode mode, payload::ReadSteps steps) {
+  auto settings = std::move(steps.settings);
+  steps.settings = [this, settings](payload::PayloadHeader& h, payload::TSCVarSizeInfo& x) {
+    if (settings) settings(h, x);
+    const QString title = QString::fromLatin1(x.Title().data(), qsizetype(x.Title().size()));
+    setApplicationTitle(title);
+    setWindowTitle(title);
+  };
+  try {
+    payload_ = payload::readPayload(exePath_, mode, steps);
+    return true;
+  } catch (const payload::PayloadOpenError& e) {
+    // Not a damaged payload: the program file itself cannot be read.
+    failStart(e.what());
+  } catch (const std::exception& e) {
+    Trace(std::string("ReadData: ") + e.what());
+    showReadFailure();
+  }
+  return false;
+}
+
+void TSSWindow::showReadFailure() {
+  readFailed_ = true;
+  cursor_.show();
+  QMessageBox box(QMessageBox::Critical, applicationTitle(), displayText(payload::kReadFailureMessage),
+                  QMessageBox::Ok);
+  box.exec();
+  requestEnd(EndReason::StartFailed, 1);
+}
+
+void TSSWindow::failStart(const std::string& message) {
+  std::fprintf(stderr, "lanternslide: %s\n", message.c_str());
+  readFailed_ = true;
+  requestEnd(EndReason::StartFailed, 1);
+}
+
+// ---- Host windows ----------------------------------------------------------
+
+bool TSSWindow::embedInto(platform::X11WindowId id, Size size) {
+  foreignHost_ = QWindow::fromWinId(WId(id));
+  if (!foreignHost_) {
+    failStart("cannot use window " + std::to_string(id));
+    return false;
+  }
+  setAttribute(Qt::WA_NativeWindow);
+  winId();
+  windowHandle()->setParent(foreignHost_);
+  setGeometry(0, 0, size.width, size.height);
+  show();
+  return true;
+}
+
+// ---- Showing and ending ----------------------------------------------------
+
+void TSSWindow::showEvent(QShowEvent* event) {
+  // FormShow: the reference point of the mouse-move exit test.
+  const QPoint p = QCursor::pos();
+  startCursorPos_ = {p.x(), p.y()};
+  QWidget::showEvent(event);
+}
+
+void TSSWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  requestEnd(EndReason::Closed, 0);
+}
+
+void TSSWindow::resizeEvent(QResizeEvent* event) {
+  prImage_->setGeometry(rect());
+  image32_->setGeometry(rect());
+  panelDisplay_->setGeometry(rect());
+  QWidget::resizeEvent(event);
+}
+
+void TSSWindow::requestEnd(EndReason reason, int exitCode) {
+  if (!endRequested_) exitCode_ = readFailed_ ? 1 : exitCode;
+  endRequested_ = true;
+  formClose(reason);
+  // Leaves every running event loop, a message box's too.
+  QCoreApplication::exit(exitCode_);
+}
+
+void TSSWindow::formClose(EndReason reason) {
+  if (closed_) return;
+  closed_ = true;
+  if (show_ && context_) show_->stop(*context_);
+  hide();
+  if (secondMonitorForm_) secondMonitorForm_->hide();
+  removeTempFile("SSDATA.DAT");
+  if (frameworkActive_) {
+    // The window hides (cursor shown once), then the framework's teardown
+    // shows it once more.
+    cursor_.show();
+    cursor_.show();
+    frameworkActive_ = false;
+  }
+  (void)reason;
+  secondMonitorForm_.reset();
+}
+
+}  // namespace lantern::app

@@ -1,0 +1,71 @@
+# Shared pieces of the real-window tests. Source it; it starts nothing itself.
+#   start_xvfb [WxH]   starts Xvfb on a free display, exports DISPLAY
+#   wait_for CMD...    retries CMD for up to 20 s (hang guard, not a timing test)
+#   pixel X Y          colour of a root-window pixel as RRGGBB
+#   fail MESSAGE       prints and exits 1
+# Every process started through spawn is killed when the script exits.
+set -euo pipefail
+
+: "${LS_BIN:?LS_BIN names the folder with lanternslide}"
+: "${LS_PROBE:?LS_PROBE names the x11_probe helper}"
+LANTERNSLIDE="$LS_BIN/lanternslide"
+
+WORK=$(mktemp -d)
+export XDG_RUNTIME_DIR="$WORK/run"   # a private temp folder per test
+export XDG_CONFIG_HOME="$WORK/config"
+mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+PIDS=()
+
+cleanup() {
+  local pid
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Runs a command in the background and remembers it for cleanup.
+spawn() { "$@" & PIDS+=($!); }
+
+start_xvfb() {
+  local geometry=${1:-800x600} n
+  for n in $(seq 90 190); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -noreset -nolisten tcp -screen 0 "${geometry}x24" >"$WORK/xvfb.log" 2>&1 &
+    local pid=$!
+    export DISPLAY=":$n"
+    if wait_for xdpyinfo >/dev/null 2>&1; then PIDS+=("$pid"); return 0; fi
+    kill "$pid" 2>/dev/null || true
+  done
+  fail "no free X display"
+}
+
+wait_for() {
+  local i
+  for i in $(seq 1 200); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+pixel() { "$LS_PROBE" pixels "$1" "$2"; }
+
+# pixel_is X Y RRGGBB: true when the pixel has that colour.
+pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+
+# Waits until PID has ended; answers its exit status (124 when it did not end).
+wait_exit() {
+  local pid=$1 i
+  for i in $(seq 1 200); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      local status=0
+      wait "$pid" || status=$?
+      return "$status"
+    fi
+    sleep 0.1
+  done
+  return 124
+}

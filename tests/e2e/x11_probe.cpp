@@ -1,0 +1,87 @@
+// A small X11 client for the real-window tests.
+//
+//   x11_probe host W H RRGGBB   opens a W x H window filled with the colour,
+//                               prints its window id (decimal) and a newline,
+//                               and stays until stdin closes or it is killed
+//   x11_probe pixels X Y ...    prints the colour of each root-window pixel
+//                               as RRGGBB, one per line
+//   x11_probe screens           prints each screen's geometry as X Y W H
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QRasterWindow>
+#include <QScreen>
+#include <QSocketNotifier>
+
+namespace {
+
+class FilledWindow final : public QRasterWindow {
+ public:
+  explicit FilledWindow(QColor colour) : colour_(colour) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(QRect(QPoint(0, 0), size()), colour_);
+  }
+
+ private:
+  QColor colour_;
+};
+
+int host(int argc, char** argv) {
+  if (argc < 5) return 2;
+  FilledWindow w(QColor(QString("#") + argv[4]));
+  w.setFlags(Qt::Window | Qt::FramelessWindowHint);
+  w.setGeometry(0, 0, std::atoi(argv[2]), std::atoi(argv[3]));
+  w.show();
+  std::printf("%llu\n", static_cast<unsigned long long>(w.winId()));
+  std::fflush(stdout);
+  QSocketNotifier stdinWatch(0, QSocketNotifier::Read);
+  QObject::connect(&stdinWatch, &QSocketNotifier::activated, [] {
+    char buf[64];
+    if (::fread(buf, 1, 1, stdin) == 0) QGuiApplication::quit();
+  });
+  return QGuiApplication::exec();
+}
+
+int pixels(int argc, char** argv) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  // The whole root window, every screen included.
+  const QImage shot = screen->grabWindow(0, 0, 0, screen->virtualSize().width(),
+                                         screen->virtualSize().height()).toImage();
+  for (int i = 2; i + 1 < argc; i += 2) {
+    const int x = std::atoi(argv[i]), y = std::atoi(argv[i + 1]);
+    if (!shot.valid(x, y)) {
+      std::printf("outside\n");
+      continue;
+    }
+    std::printf("%06X\n", shot.pixel(x, y) & 0xFFFFFFu);
+  }
+  return 0;
+}
+
+int screens() {
+  for (QScreen* s : QGuiApplication::screens()) {
+    const QRect g = s->geometry();
+    std::printf("%d %d %d %d\n", g.x(), g.y(), g.width(), g.height());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "host") == 0) return host(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "pixels") == 0) return pixels(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "screens") == 0) return screens();
+  std::fprintf(stderr, "usage: x11_probe host W H RRGGBB | pixels X Y ... | screens\n");
+  return 2;
+}
