@@ -33,7 +33,7 @@ start_xvfb() {
   local geometry=${1:-800x600} n
   for n in $(seq 90 190); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -noreset -nolisten tcp -screen 0 "${geometry}x24" >"$WORK/xvfb.log" 2>&1 &
+    Xvfb ":$n" -noreset -nolisten tcp -br -screen 0 "${geometry}x24" >"$WORK/xvfb.log" 2>&1 &
     local pid=$!
     export DISPLAY=":$n"
     if wait_for xdpyinfo >/dev/null 2>&1; then PIDS+=("$pid"); return 0; fi
@@ -69,3 +69,19 @@ wait_exit() {
   done
   return 124
 }
+
+# make_saver OUT [options]: a saver built on the real engine (see make_saver.cpp).
+make_saver() { "${LS_MAKE_SAVER:?}" "$LANTERNSLIDE" "$@"; }
+
+# start_host W H RRGGBB: opens a host window at (0, 0); sets HOST_ID, HOST_PID.
+start_host() {
+  "$LS_PROBE" host "$1" "$2" "$3" >"$WORK/host.id" &
+  HOST_PID=$!
+  PIDS+=("$HOST_PID")
+  wait_for test -s "$WORK/host.id" || fail "host window did not start"
+  HOST_ID=$(head -1 "$WORK/host.id")
+  wait_for pixel_is 1 1 "$3" || fail "host window not drawn"
+}
+
+# The private temp folder of the saver under test is empty (or absent).
+temp_folder_empty() { [ -z "$(ls -A "$XDG_RUNTIME_DIR/lanternslide" 2>/dev/null)" ]; }

@@ -2,7 +2,7 @@
 //
 //   x11_probe host W H RRGGBB   opens a W x H window filled with the colour,
 //                               prints its window id (decimal) and a newline,
-//                               and stays until stdin closes or it is killed
+//                               and stays until it is killed
 //   x11_probe pixels X Y ...    prints the colour of each root-window pixel
 //                               as RRGGBB, one per line
 //   x11_probe screens           prints each screen's geometry as X Y W H
@@ -17,7 +17,6 @@
 #include <QPixmap>
 #include <QRasterWindow>
 #include <QScreen>
-#include <QSocketNotifier>
 
 namespace {
 
@@ -43,11 +42,6 @@ int host(int argc, char** argv) {
   w.show();
   std::printf("%llu\n", static_cast<unsigned long long>(w.winId()));
   std::fflush(stdout);
-  QSocketNotifier stdinWatch(0, QSocketNotifier::Read);
-  QObject::connect(&stdinWatch, &QSocketNotifier::activated, [] {
-    char buf[64];
-    if (::fread(buf, 1, 1, stdin) == 0) QGuiApplication::quit();
-  });
   return QGuiApplication::exec();
 }
 
