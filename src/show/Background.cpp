@@ -1,0 +1,299 @@
+#include "show/Background.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/Blit.h"
+#include "core/Color.h"
+#include "core/Rounding.h"
+#include "core/Trace.h"
+#include "show/Blend.h"
+#include "show/Placement.h"
+
+namespace lantern {
+namespace {
+
+struct PointD {
+  double x, y;
+};
+
+// Pixels of one row covered by a shape: left <= x < right.
+struct Span {
+  int left = 0, right = 0;
+  [[nodiscard]] bool isEmpty() const { return right <= left; }
+};
+
+// Pixels whose centres lie in [a, b).
+Span centresIn(double a, double b) {
+  return {static_cast<int>(std::ceil(a - 0.5)), static_cast<int>(std::ceil(b - 0.5))};
+}
+
+// The row's span of a convex polygon (pixel centres inside, the same
+// half-open rule on every edge, so neighbouring shapes neither overlap nor
+// leave gaps).
+Span convexSpan(const PointD* p, int n, int y) {
+  const double yc = y + 0.5;
+  double lo = 0, hi = 0;
+  bool any = false;
+  for (int k = 0; k < n; ++k) {
+    const PointD a = p[k], b = p[(k + 1) % n];
+    if (a.y == b.y) continue;
+    const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    if (yc < y0 || yc >= y1) continue;
+    const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+    if (!any) {
+      lo = hi = x;
+      any = true;
+    } else {
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+  }
+  return any ? centresIn(lo, hi) : Span{};
+}
+
+// The row's span of the ellipse inscribed in the box (corners in any order).
+Span ellipseSpan(Rect box, int y) {
+  box = box.normalized();
+  const double a = box.width() / 2.0, b = box.height() / 2.0;
+  if (a <= 0 || b <= 0) return {};
+  const double cx = box.left + a, cy = box.top + b;
+  const double t = (y + 0.5 - cy) / b;
+  if (t <= -1 || t >= 1) return {};
+  const double dx = a * std::sqrt(1 - t * t);
+  return centresIn(cx - dx, cx + dx);
+}
+
+void fillSpan(Pixel* row, Span s, int width, Pixel colour) {
+  s.left = std::max(s.left, 0);
+  s.right = std::min(s.right, width);
+  if (!s.isEmpty()) std::fill(row + s.left, row + s.right, colour);
+}
+
+// Nested shapes (each later one inside the earlier ones) are painted from the
+// last to the first, writing only pixels that no later shape covers: every
+// pixel is written once and gets the colour of the last shape over it, as if
+// they had been painted in order.
+class CoveredRow {
+ public:
+  void reset() { spans_.clear(); }
+  void paint(Pixel* row, int width, Span s, Pixel colour) {
+    s.left = std::max(s.left, 0);
+    s.right = std::min(s.right, width);
+    if (s.isEmpty()) return;
+    int x = s.left;
+    for (const Span& c : spans_) {
+      if (c.right <= x) continue;
+      if (c.left >= s.right) break;
+      if (c.left > x) std::fill(row + x, row + c.left, colour);
+      x = std::max(x, c.right);
+    }
+    if (x < s.right) std::fill(row + x, row + s.right, colour);
+    merge(s);
+  }
+
+ private:
+  void merge(Span s) {
+    std::vector<Span> out;
+    out.reserve(spans_.size() + 1);
+    bool placed = false;
+    for (const Span& c : spans_) {
+      if (c.right < s.left) {
+        out.push_back(c);
+      } else if (c.left > s.right) {
+        if (!placed) out.push_back(s), placed = true;
+        out.push_back(c);
+      } else {
+        s.left = std::min(s.left, c.left);
+        s.right = std::max(s.right, c.right);
+      }
+    }
+    if (!placed) out.push_back(s);
+    spans_.swap(out);
+  }
+  std::vector<Span> spans_;
+};
+
+struct StepColours {
+  std::uint32_t c1, c2;
+  int divisor;
+  [[nodiscard]] Pixel operator()(int i) const { return colourStep(c1, c2, i, divisor); }
+};
+
+// Nested shapes given by their span on a row, painted as described above.
+template <class SpanOf>
+void paintNested(Bitmap32& bmp, int count, StepColours colours, SpanOf spanOf) {
+  std::vector<Pixel> palette(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) palette[std::size_t(i)] = colours(i);
+  CoveredRow covered;
+  for (int y = 0; y < bmp.height(); ++y) {
+    covered.reset();
+    Pixel* row = bmp.scanline(y);
+    for (int i = count - 1; i >= 0; --i)
+      covered.paint(row, bmp.width(), spanOf(i, y), palette[std::size_t(i)]);
+    // Pixels that no shape reaches (the corners of a very oblong area in the
+    // ellipse style) take colour 1, the outermost colour.
+    covered.paint(row, bmp.width(), {0, bmp.width()}, palette[0]);
+  }
+}
+
+void paintBands(Bitmap32& bmp, StepColours colours, bool horizontal) {
+  const int W = bmp.width(), H = bmp.height();
+  for (int i = 0; i <= 255; ++i) {
+    const Pixel c = colours(i);
+    if (horizontal)
+      fillRect(bmp, {0, mulDiv(i, H, 256), W, mulDiv(i + 1, H, 256)}, c);
+    else
+      fillRect(bmp, {mulDiv(i, W, 256), 0, mulDiv(i + 1, W, 256), H}, c);
+  }
+}
+
+void paintMirroredLines(Bitmap32& bmp, std::uint32_t c1, std::uint32_t c2, bool rows) {
+  const int W = bmp.width(), H = bmp.height();
+  const int R = (rows ? H : W) / 2;
+  const StepColours colours{c1, c2, R};
+  for (int i = 0; i <= R; ++i) {
+    const Pixel c = colours(i);
+    if (rows) {
+      fillRect(bmp, {0, i, W, i + 1}, c);
+      fillRect(bmp, {0, H - i - 1, W, H - i}, c);
+    } else {
+      fillRect(bmp, {i, 0, i + 1, H}, c);
+      fillRect(bmp, {W - i - 1, 0, W - i, H}, c);
+    }
+  }
+}
+
+void paintEllipses(Bitmap32& bmp, StepColours colours) {
+  const double W = bmp.width(), H = bmp.height();
+  const double dx = (W / 4 + W / 2) / 155, dy = (H / 4 + H / 2) / 155;
+  std::vector<Rect> boxes(156);
+  double x1 = -W / 4, y1 = -H / 4, x2 = W + W / 4 + 4, y2 = H + H / 4 + 4;
+  for (int i = 0; i <= 155; ++i) {
+    x1 += dx, x2 -= dx, y1 += dy, y2 -= dy;
+    boxes[std::size_t(i)] = {int(x1), int(y1), int(x2), int(y2)};
+  }
+  paintNested(bmp, 156, colours,
+              [&](int i, int y) { return ellipseSpan(boxes[std::size_t(i)], y); });
+}
+
+void paintRectangles(Bitmap32& bmp, StepColours colours) {
+  const double dx = (bmp.width() / 2.0) / 255, dy = (bmp.height() / 2.0) / 255;
+  std::vector<Rect> rects(256);
+  double x1 = 0, y1 = 0, x2 = bmp.width(), y2 = bmp.height();
+  for (int i = 0; i <= 255; ++i) {
+    rects[std::size_t(i)] = {int(x1), int(y1), int(x2), int(y2)};
+    x1 += dx, x2 -= dx, y1 += dy, y2 -= dy;
+  }
+  paintNested(bmp, 256, colours, [&](int i, int y) {
+    const Rect& r = rects[std::size_t(i)];
+    return (y >= r.top && y < r.bottom) ? Span{r.left, r.right} : Span{};
+  });
+}
+
+void paintFans(Bitmap32& bmp, StepColours colours) {
+  const int W = bmp.width(), H = bmp.height();
+  const PointD c{double(W / 2), double(H / 2)};
+  for (int i = 0; i <= 255; ++i) {
+    const double xi = mulDiv(i, W, 255), xj = mulDiv(i + 1, W, 255);
+    const double yi = mulDiv(i, H, 255), yj = mulDiv(i + 1, H, 255);
+    const PointD tris[4][3] = {
+        {c, {0, yi}, {0, yj}},
+        {c, {double(W), H - yi}, {double(W), H - yj}},
+        {c, {xi, 0}, {xj, 0}},
+        {c, {W - xi, double(H)}, {W - xj, double(H)}},
+    };
+    const Pixel colour = colours(i);
+    for (const auto& t : tris) {
+      const double top = std::min({t[0].y, t[1].y, t[2].y});
+      const double bottom = std::max({t[0].y, t[1].y, t[2].y});
+      const int y0 = std::max(0, int(std::floor(top)));
+      const int y1 = std::min(H, int(std::ceil(bottom)));
+      for (int y = y0; y < y1; ++y) fillSpan(bmp.scanline(y), convexSpan(t, 3, y), W, colour);
+    }
+  }
+}
+
+void paintQuadrilaterals(Bitmap32& bmp, StepColours colours) {
+  const int W = bmp.width(), H = bmp.height();
+  std::vector<std::array<PointD, 4>> quads(256);
+  for (int i = 0; i <= 255; ++i) {
+    const double x = mulDiv(i, W / 2, 255), y = mulDiv(i, H / 2, 255);
+    quads[std::size_t(i)] = {PointD{x, y}, PointD{0, double(H)}, PointD{W - x, H - y},
+                             PointD{double(W), 0}};
+  }
+  paintNested(bmp, 256, colours,
+              [&](int i, int y) { return convexSpan(quads[std::size_t(i)].data(), 4, y); });
+}
+
+}  // namespace
+
+Pixel colourStep(std::uint32_t color1, std::uint32_t color2, int step, int divisor) {
+  const Color32 a = Color32::fromColorRef(color1), b = Color32::fromColorRef(color2);
+  if (divisor == 0) return a.pixel();
+  auto channel = [&](int c1, int c2) {
+    return static_cast<std::uint8_t>(std::clamp(c1 + mulDiv(step, c2 - c1, divisor), 0, 255));
+  };
+  return Color32{channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), 255}.pixel();
+}
+
+void PaintBackground(Bitmap32& canvas, int style, std::uint32_t color1, std::uint32_t color2,
+                     Rect area) {
+  const int W = area.right, H = area.bottom;
+  if (W <= 0 || H <= 0) return;
+  // The pattern is built in a scratch picture kept between calls, then copied.
+  thread_local Bitmap32 scratch;
+  scratch.resize(W, H);
+  switch (style) {
+    case 1: paintBands(scratch, {color1, color2, 255}, true); break;
+    case 2: paintBands(scratch, {color1, color2, 255}, false); break;
+    case 3: paintEllipses(scratch, {color1, color2, 155}); break;
+    case 4: paintRectangles(scratch, {color1, color2, 255}); break;
+    case 5: paintMirroredLines(scratch, color1, color2, true); break;
+    case 6: paintMirroredLines(scratch, color1, color2, false); break;
+    case 7:
+      scratch.fill(Color32::fromColorRef(color1).pixel());
+      paintFans(scratch, {color1, color2, 255});
+      break;
+    case 8: paintQuadrilaterals(scratch, {color1, color2, 255}); break;
+    default: scratch.fill(Color32::fromColorRef(color1).pixel()); break;
+  }
+  copyRect(canvas, {0, 0}, scratch, scratch.rect());
+}
+
+void DrawBackgroundPicture(Bitmap32& canvas, int W, int H, int mode, const Bitmap32& picture) {
+  Trace("Stretch mode = " + std::to_string(mode));
+  if (W <= 0 || H <= 0) return;
+  const int w = picture.width(), h = picture.height();
+  auto stretched = [&] { StretchDrawSmooth(picture, canvas, FitRect(W, H, w, h), W, H); };
+  switch (mode) {
+    case 0:
+      if (w <= 0 || h <= 0) return;
+      for (int y = 0; y < H; y += h)
+        for (int x = 0; x < W; x += w) drawUnscaled(picture, canvas, {x, y}, {W, H});
+      return;
+    case 1: stretched(); return;
+    default: {
+      const int dx = (W - w) / 2, dy = (H - h) / 2;
+      if (dx >= 0 && dy >= 0)
+        drawUnscaled(picture, canvas, {dx, dy}, {W, H});
+      else
+        stretched();
+      return;
+    }
+  }
+}
+
+std::uint32_t randomColorRef(Random& rng) {
+  const std::uint32_t r = std::uint32_t(rng.below(256));
+  const std::uint32_t g = std::uint32_t(rng.below(256));
+  const std::uint32_t b = std::uint32_t(rng.below(256));
+  return r | (g << 8) | (b << 16);
+}
+
+int randomBackStyle(Random& rng) { return rng.between(1, 8); }
+
+}  // namespace lantern

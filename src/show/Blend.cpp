@@ -1,0 +1,158 @@
+#include "show/Blend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace lantern {
+namespace {
+
+constexpr Pixel kRB = 0x00FF00FF;
+constexpr Pixel kG = 0x0000FF00;
+
+// Mix of two pixels' colour channels, w in 0..256 being b's share.
+inline Pixel lerpRGB(Pixel a, Pixel b, unsigned w) {
+  const unsigned iw = 256 - w;
+  const Pixel rb = (((a & kRB) * iw + (b & kRB) * w) >> 8) & kRB;
+  const Pixel g = (((a & kG) * iw + (b & kG) * w) >> 8) & kG;
+  return rb | g;
+}
+
+inline unsigned lerpByte(unsigned a, unsigned b, unsigned w) { return (a * (256 - w) + b * w) >> 8; }
+
+// One source coordinate of the bilinear mapping: two neighbours and the
+// second one's weight (0..255).
+struct Tap {
+  int i0, i1;
+  unsigned w;
+};
+
+// Pixel centres of dst [dstStart, dstStart + count) mapped into the
+// srcLen-long source that covers dstLen destination pixels from dstOrigin.
+void buildTaps(std::vector<Tap>& taps, int dstOrigin, int dstLen, int dstStart, int count,
+               int srcLen) {
+  taps.resize(std::size_t(count));
+  const double scale = double(srcLen) / dstLen;
+  for (int i = 0; i < count; ++i) {
+    double u = (dstStart + i - dstOrigin + 0.5) * scale - 0.5;
+    if (u < 0) u = 0;
+    int i0 = static_cast<int>(u);
+    unsigned w = static_cast<unsigned>((u - i0) * 256.0);
+    if (w > 255) w = 255;
+    if (i0 >= srcLen - 1) {
+      i0 = srcLen - 1;
+      w = 0;
+    }
+    taps[std::size_t(i)] = {i0, std::min(i0 + 1, srcLen - 1), w};
+  }
+}
+
+struct Taps {
+  std::vector<Tap> cols, rows;
+};
+
+void blendClipped(const Bitmap32& picture, Bitmap32& target, Rect rect, const Bitmap32* mask,
+                  Rect clip) {
+  if (rect.isEmpty() || picture.isEmpty()) return;
+  if (mask && mask->isEmpty()) return;  // an empty mask shows nothing
+  clip = clip.intersected(rect);
+  if (clip.isEmpty()) return;
+
+  thread_local Taps pic, msk;
+  buildTaps(pic.cols, rect.left, rect.width(), clip.left, clip.width(), picture.width());
+  buildTaps(pic.rows, rect.top, rect.height(), clip.top, clip.height(), picture.height());
+  if (mask) {
+    buildTaps(msk.cols, rect.left, rect.width(), clip.left, clip.width(), mask->width());
+    buildTaps(msk.rows, rect.top, rect.height(), clip.top, clip.height(), mask->height());
+  }
+
+  for (int y = clip.top; y < clip.bottom; ++y) {
+    const Tap ty = pic.rows[std::size_t(y - clip.top)];
+    const Pixel* p0 = picture.scanline(ty.i0);
+    const Pixel* p1 = picture.scanline(ty.i1);
+    Pixel* out = target.scanline(y) + clip.left;
+    const int n = clip.width();
+    if (!mask) {
+      for (int i = 0; i < n; ++i) {
+        const Tap tx = pic.cols[std::size_t(i)];
+        const Pixel top = lerpRGB(p0[tx.i0], p0[tx.i1], tx.w);
+        const Pixel bottom = lerpRGB(p1[tx.i0], p1[tx.i1], tx.w);
+        out[i] = 0xFF000000u | lerpRGB(top, bottom, ty.w);
+      }
+      continue;
+    }
+    const Tap my = msk.rows[std::size_t(y - clip.top)];
+    const Pixel* m0 = mask->scanline(my.i0);
+    const Pixel* m1 = mask->scanline(my.i1);
+    for (int i = 0; i < n; ++i) {
+      const Tap mx = msk.cols[std::size_t(i)];
+      const unsigned mt = lerpByte(m0[mx.i0] & 0xFF, m0[mx.i1] & 0xFF, mx.w);
+      const unsigned mb = lerpByte(m1[mx.i0] & 0xFF, m1[mx.i1] & 0xFF, mx.w);
+      const unsigned a = lerpByte(mt, mb, my.w);
+      if (a == 0) continue;
+      const Tap tx = pic.cols[std::size_t(i)];
+      const Pixel top = lerpRGB(p0[tx.i0], p0[tx.i1], tx.w);
+      const Pixel bottom = lerpRGB(p1[tx.i0], p1[tx.i1], tx.w);
+      const Pixel src = lerpRGB(top, bottom, ty.w);
+      out[i] = 0xFF000000u | lerpRGB(out[i], src, a + (a >> 7));
+    }
+  }
+}
+
+}  // namespace
+
+void BlendPicture(const Bitmap32& picture, Bitmap32& target, Rect rect, const Bitmap32* mask) {
+  blendClipped(picture, target, rect, mask, target.rect());
+}
+
+void StretchDrawSmooth(const Bitmap32& graphic, Bitmap32& canvas, Rect rect, int W, int H) {
+  if (W <= 0 || H <= 0) return;
+  blendClipped(graphic, canvas, rect, nullptr, Rect{0, 0, W, H}.clippedTo(canvas.size()));
+}
+
+void drawUnscaled(const Bitmap32& picture, Bitmap32& canvas, Point at, Size clip) {
+  const Rect area = Rect::fromSize(clip).clippedTo(canvas.size());
+  const Rect r = Rect::fromXYWH(at.x, at.y, picture.width(), picture.height()).intersected(area);
+  if (r.isEmpty()) return;
+  for (int y = r.top; y < r.bottom; ++y) {
+    const Pixel* in = picture.scanline(y - at.y) + (r.left - at.x);
+    Pixel* out = canvas.scanline(y) + r.left;
+    for (int i = 0; i < r.width(); ++i) {
+      const Pixel s = in[i];
+      const unsigned sa = s >> 24;
+      if (sa == 255) {
+        out[i] = s;
+      } else if (sa != 0) {
+        // Source over destination, premultiplied: d = s + d * (255 - sa) / 255,
+        // two channels at a time, rounded.
+        const Pixel keep = 255 - sa;
+        const Pixel d = out[i];
+        Pixel rb = (d & kRB) * keep + 0x00800080u;
+        rb = ((rb + ((rb >> 8) & kRB)) >> 8) & kRB;
+        Pixel ag = ((d >> 8) & kRB) * keep + 0x00800080u;
+        ag = ((ag + ((ag >> 8) & kRB)) >> 8) & kRB;
+        out[i] = s + (rb | (ag << 8));
+      }
+    }
+  }
+}
+
+void premultiplyRow(Pixel* row, int count) {
+  for (int i = 0; i < count; ++i) {
+    const Pixel p = row[i];
+    const unsigned a = p >> 24;
+    if (a == 255) continue;
+    if (a == 0) {
+      row[i] = 0;
+      continue;
+    }
+    auto mul = [a](unsigned c) {
+      const unsigned t = c * a + 128;
+      return (t + (t >> 8)) >> 8;
+    };
+    row[i] = (Pixel(a) << 24) | (mul((p >> 16) & 0xFF) << 16) | (mul((p >> 8) & 0xFF) << 8) |
+             mul(p & 0xFF);
+  }
+}
+
+}  // namespace lantern

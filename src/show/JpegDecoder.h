@@ -1,0 +1,23 @@
+#pragma once
+// JPEG decoding through libjpeg-turbo with DCT-domain scaling.
+#include <cstdint>
+#include <filesystem>
+
+#include "core/Bitmap32.h"
+
+namespace lantern {
+
+// The largest of 1, 2, 4, 8 that keeps a picture of size `full` at least as
+// large as `drawn` in both directions (1 when drawn is empty).
+[[nodiscard]] int jpegScaleDenominator(Size full, Size drawn);
+
+// The JPEG's own size from its header; throws PictureError.
+[[nodiscard]] Size readJpegSize(const std::filesystem::path& file);
+
+// Decodes at 1/denominator; throws PictureError when the file is damaged or
+// the decoded picture would hold more than maxPixels pixels (or the decoder
+// would need more than a proportional amount of working memory).
+Size decodeJpeg(const std::filesystem::path& file, Bitmap32& out, int denominator,
+                std::int64_t maxPixels);
+
+}  // namespace lantern

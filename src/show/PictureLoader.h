@@ -1,0 +1,53 @@
+#pragma once
+// Decodes a picture file into a Bitmap32, choosing the decoder by the file's
+// extension. Decoding is bounded: a picture whose decoded size would exceed
+// the loader's pixel cap is refused from its header, before any large
+// allocation, like a damaged file.
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/Bitmap32.h"
+
+namespace lantern {
+
+class PictureError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The kind of a show item, from its stored extension (".SWF", ...), compared
+// without regard to case and read up to its first zero byte.
+enum class ItemKind { Picture, Flash, Video };
+[[nodiscard]] ItemKind itemKindOf(std::string_view ext);
+
+// The decoders, by extension.
+enum class PictureFormat { Unknown, Bmp, Ico, Jpeg, Tiff, Png, Gif };
+[[nodiscard]] PictureFormat pictureFormatOf(std::string_view ext);  // with or without the dot
+
+class PictureLoader {
+ public:
+  static constexpr std::int64_t kDefaultMaxPixels = 200'000'000;
+
+  explicit PictureLoader(std::int64_t maxPixels = kDefaultMaxPixels) : maxPixels_(maxPixels) {}
+  [[nodiscard]] std::int64_t maxPixels() const { return maxPixels_; }
+
+  // The picture's own width and height, read from its header. Throws
+  // PictureError for an unknown extension, an unreadable or damaged header.
+  [[nodiscard]] Size probe(const std::filesystem::path& file) const;
+
+  // Decodes the file into out as premultiplied 0xAARRGGBB pixels and returns
+  // the picture's own size. drawnSize is the size the picture will be drawn
+  // at; a JPEG that will be shrunk at least 2, 4 or 8 times in both
+  // directions anyway is decoded at that fraction, so out may be smaller
+  // than the returned size. An empty drawnSize asks for the full size.
+  // Throws PictureError; out is then left empty.
+  Size load(const std::filesystem::path& file, Bitmap32& out, Size drawnSize = {}) const;
+
+ private:
+  std::int64_t maxPixels_;
+};
+
+}  // namespace lantern

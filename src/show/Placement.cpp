@@ -1,0 +1,94 @@
+#include "show/Placement.h"
+
+#include <cstdlib>
+
+#include "core/Rounding.h"
+
+namespace lantern {
+namespace {
+
+// Products of the placement rules are 32-bit; wrap like the original integer
+// arithmetic instead of overflowing into undefined behaviour.
+int mul32(int a, int b) {
+  return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::int64_t>(a) * b));
+}
+
+Rect centredUnscaled(Size area, Size pic) {
+  const int left = (area.width - pic.width) / 2;
+  const int top = (area.height - pic.height) / 2;
+  return {left, top, left + pic.width, top + pic.height};
+}
+
+Rect randomUnscaled(Size area, Size pic, Random& rng) {
+  const int dx = area.width - pic.width;
+  const int dy = area.height - pic.height;
+  const int sx = dx > 0 ? 1 : -1;
+  const int sy = dy > 0 ? 1 : -1;
+  const int x = rng.below(std::abs(dx)) * sx;
+  const int y = rng.below(std::abs(dy)) * sy;
+  return {x, y, x + pic.width, y + pic.height};
+}
+
+// The fit with truncating integers that mode 0 uses (not FitRect).
+Rect truncatingFit(Size area, Size pic) {
+  const int W = area.width, H = area.height, w = pic.width, h = pic.height;
+  if (w <= 0 || h <= 0) return Rect::fromSize(area);
+  if (double(W) / w > double(H) / h) {
+    const int q = mul32(w, H) / h;
+    return {W / 2 - q / 2, 0, q / 2 + W / 2, H};
+  }
+  const int q = mul32(h, W) / w;
+  return {0, H / 2 - q / 2, W, q / 2 + H / 2};
+}
+
+Rect fittedAndMoved(Size area, Size pic, Random& rng) {
+  Rect r = FitRect(area.width, area.height, pic.width, pic.height);
+  if (r.left > 0) {
+    const int v = rng.below(2 * r.left);
+    r.right = r.right - r.left + v;
+    r.left = v;
+  }
+  if (r.top > 0) {
+    const int v = rng.below(2 * r.top);
+    r.bottom = r.bottom - r.top + v;
+    r.top = v;
+  }
+  return r;
+}
+
+bool fits(Size area, Size pic) { return pic.width <= area.width && pic.height <= area.height; }
+
+}  // namespace
+
+Rect FitRect(int areaW, int areaH, int picW, int picH) {
+  if (areaW == 0 || areaH == 0 || picW == 0 || picH == 0) return {0, 0, areaW, areaH};
+  int width, height;
+  if (double(picW) / picH >= double(areaW) / areaH) {
+    width = areaW;
+    height = roundEven(double(mul32(picH, areaW)) / picW);
+  } else {
+    width = roundEven(double(mul32(picW, areaH)) / picH);
+    height = areaH;
+  }
+  const int left = (areaW - width) / 2;
+  const int top = (areaH - height) / 2;
+  return {left, top, left + width, top + height};
+}
+
+Rect destinationRect(int mode, Size area, Size picture, Random& rng) {
+  switch (mode) {
+    case 0: return truncatingFit(area, picture);
+    case 1: return Rect::fromSize(area);
+    case 2: return centredUnscaled(area, picture);
+    case 3: return randomUnscaled(area, picture, rng);
+    case 4:
+      return fits(area, picture) ? centredUnscaled(area, picture)
+                                 : FitRect(area.width, area.height, picture.width, picture.height);
+    case 5:
+      return fits(area, picture) ? randomUnscaled(area, picture, rng)
+                                 : fittedAndMoved(area, picture, rng);
+    default: return fittedAndMoved(area, picture, rng);
+  }
+}
+
+}  // namespace lantern

@@ -1,0 +1,33 @@
+#pragma once
+// Where a picture lands in the window: the aspect-preserving fit and the
+// destination rectangle of each size mode.
+#include "core/Random.h"
+#include "core/Rect.h"
+
+namespace lantern {
+
+// The six size modes of an item (or of the Stretch setting).
+enum class SizeMode : int {
+  Fit = 0,               // scaled to fit, aspect kept, centred
+  Stretch = 1,           // stretched over the whole window
+  Centre = 2,            // unchanged, centred
+  RandomPlace = 3,       // unchanged, at a random place
+  ShrinkCentre = 4,      // unchanged when it fits, else fitted; centred
+  ShrinkRandomPlace = 5  // unchanged when it fits, else fitted; random place
+};
+
+// The size mode an item uses: its own unless that is -1, else the setting.
+[[nodiscard]] constexpr int effectiveSizeMode(int itemSizeMode, int stretchSetting) {
+  return itemSizeMode != -1 ? itemSizeMode : stretchSetting;
+}
+
+// Fits a picW x picH picture into the area, aspect kept and centred, rounding
+// the scaled side half-to-even. Any zero argument gives the whole area.
+[[nodiscard]] Rect FitRect(int areaW, int areaH, int picW, int picH);
+
+// The rectangle of the window (area) that a w x h picture is drawn into in
+// size mode `mode`. Random placements draw from rng; modes outside 0..5 are
+// fitted and moved like mode 5's large pictures.
+[[nodiscard]] Rect destinationRect(int mode, Size area, Size picture, Random& rng);
+
+}  // namespace lantern
