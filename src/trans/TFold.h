@@ -16,6 +16,9 @@ class TFold {
 
   [[nodiscard]] Rect rect() const { return rect_; }  // SourceRect == DestRect
   [[nodiscard]] int stepsLeft() const { return stepsLeft_; }
+  // The corner's position, already moved on by the last Step.
+  [[nodiscard]] double x() const { return x_; }
+  [[nodiscard]] double y() const { return y_; }
 
  private:
   int width_ = 0, height_ = 0;

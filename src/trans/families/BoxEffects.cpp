@@ -1,9 +1,82 @@
+// Box Out and Box In: a centred box with the screen's proportions grows out
+// of the centre (the new picture inside) or shrinks into it (the old picture
+// inside), d pixels of half-width per frame.
+#include "core/Blit.h"
+#include "core/Rounding.h"
 #include "trans/EffectFamilies.h"
+#include "trans/WaitedFrames.h"
 
 namespace lantern::trans {
+namespace {
 
-// Not drawn yet: the final repaint of the engine shows the new picture.
-void RunBoxOutEffect(EffectContext&) {}
-void RunBoxInEffect(EffectContext&) {}
+struct BoxGeometry {
+  int cx, cy;
+  int d;     // half-width step per frame
+  double r;  // height / width
+
+  explicit BoxGeometry(const EffectContext& ctx)
+      : cx(ctx.width() / 2),
+        cy(ctx.height() / 2),
+        d(ctx.frameCount() > 0 ? ctx.width() / ctx.frameCount() : 0),
+        r(ctx.width() > 0 ? double(ctx.height()) / ctx.width() : 0) {
+    if (d == 0) d = 1;
+  }
+  // The box of half-width f.
+  [[nodiscard]] Rect box(int f) const {
+    const int g = roundEven(f * r);
+    return {cx - f, cy - g, cx + f, cy + g};
+  }
+};
+
+// Copies the parts of outer that lie outside inner (inner within outer), as up
+// to four bands.
+void copyRing(Bitmap32& dst, const Bitmap32& src, Rect outer, Rect inner) {
+  const auto copy = [&](Rect r) { copyRect(dst, {r.left, r.top}, src, r); };
+  copy({outer.left, outer.top, outer.right, inner.top});
+  copy({outer.left, inner.bottom, outer.right, outer.bottom});
+  copy({outer.left, inner.top, inner.left, inner.bottom});
+  copy({inner.right, inner.top, outer.right, inner.bottom});
+}
+
+}  // namespace
+
+void RunBoxOutEffect(EffectContext& ctx) {
+  const BoxGeometry g(ctx);
+  int f = g.d;
+  // The boxes are sent as they are; the copy onto the target clips them.
+  runFramesWaitingAfterEach(
+      ctx, [&] { return f < g.cx + g.d; },
+      [&] {
+        ctx.paintRect(PictureSource::New, g.box(f));
+        f += g.d;
+      });
+}
+
+void RunBoxInEffect(EffectContext& ctx) {
+  const BoxGeometry g(ctx);
+  const Rect whole = ctx.newPicture.rect();
+  // Each frame is the new picture with box B of the old one on top. The boxes
+  // shrink and nest, so after the first frame only the ring between the last
+  // box and this one needs the new picture again.
+  bool first = true;
+  Rect previous;
+  int f = g.cx;
+  runFramesWaitingAfterEach(
+      ctx, [&] { return f > 0; },
+      [&] {
+        const Rect b = g.box(f);
+        if (first) {
+          ctx.workPicture.assign(ctx.newPicture);
+          copyRect(ctx.workPicture, {b.left, b.top}, ctx.oldPicture, b);
+          first = false;
+        } else {
+          copyRing(ctx.workPicture, ctx.newPicture, previous.intersected(whole),
+                   b.intersected(whole));
+        }
+        previous = b;
+        ctx.paintRect(PictureSource::Work, whole);
+        f -= g.d;
+      });
+}
 
 }  // namespace lantern::trans

@@ -1,0 +1,56 @@
+#include "trans/RegionReveal.h"
+
+#include <atomic>
+#include <utility>
+
+namespace lantern::trans {
+namespace {
+
+std::atomic<bool> gCopyWholeRegions{false};
+
+// Skipping what is already revealed costs two region operations, linear in
+// the spans involved; it pays when the frame covers many pixels per span.
+constexpr std::int64_t kPixelsPerSpanWorthSkipping = 32;
+
+}  // namespace
+
+void setRegionRevealCopiesWholeRegions(bool on) { gCopyWholeRegions = on; }
+
+RegionReveal::RegionReveal(EffectContext& ctx)
+    : ctx_(ctx), builder_(ctx.newPicture.rect()), picture_(Region::fromRect(ctx.newPicture.rect())) {
+  ctx_.workPicture.assign(ctx_.oldPicture);
+}
+
+RegionBuilder& RegionReveal::shapes() {
+  builder_.reset(ctx_.newPicture.rect());
+  return builder_;
+}
+
+void RegionReveal::reveal(Fill fill) {
+  builder_.buildInto(shapes_);
+  if (fill == Fill::Shapes) {
+    copyRegion(shapes_);
+  } else {
+    Region::combine(picture_, shapes_, RegionOp::Xor, frame_);
+    copyRegion(frame_);
+  }
+}
+
+void RegionReveal::copyRegion(const Region& frame) {
+  if (frame.isEmpty()) return;
+  const auto spans = std::int64_t(frame.spanCount() + revealed_.spanCount());
+  if (gCopyWholeRegions || frame.area() < kPixelsPerSpanWorthSkipping * spans) {
+    // Small or fragmented: copy it all. Leaving it out of revealed_ is safe,
+    // as revealed_ only has to be a part of what the new picture shows.
+    copyThroughRegion(ctx_.workPicture, ctx_.newPicture, frame);
+    return;
+  }
+  Region::combine(frame, revealed_, RegionOp::Subtract, fresh_);
+  copyThroughRegion(ctx_.workPicture, ctx_.newPicture, fresh_);
+  Region::combine(revealed_, frame, RegionOp::Union, scratch_);
+  std::swap(revealed_, scratch_);
+}
+
+void RegionReveal::paint() { ctx_.paintRect(PictureSource::Work, ctx_.workPicture.rect()); }
+
+}  // namespace lantern::trans
