@@ -23,7 +23,10 @@ constexpr int kInterval = 9;
 trans::EffectContext contextWith(testing::EffectHarness& h, const Bitmap32& picture, int n,
                                  RepaintObserver observer) {
   return trans::EffectContext(
-      {h.target, h.invoker, h.flags, h.clock, h.random, n, kInterval, std::move(observer)}, picture);
+      {.target = h.target, .invoker = h.invoker, .flags = h.flags, .clock = h.clock,
+       .random = h.random, .frameCount = n, .frameInterval = kInterval,
+       .observer = std::move(observer), .frameEnded = {}},
+      picture);
 }
 
 // Runs the family routine of effect alone (no final repaint), old black and
