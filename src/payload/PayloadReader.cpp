@@ -78,7 +78,8 @@ void readAfterOpen(const SaverFile& file, Payload& p, ReadMode mode, const ReadS
   std::array<std::uint8_t, kTrailerSize> trailer{};
   file.readAt(length - std::int64_t(kTrailerSize), trailer);
   p.header = parseHeader(std::span<const std::uint8_t, kHeaderSize>(trailer.data(), kHeaderSize));
-  p.header.ExeFileSize = static_cast<std::int32_t>(std::min<std::int64_t>(length, INT32_MAX));
+  if (mode != ReadMode::Inspect)
+    p.header.ExeFileSize = static_cast<std::int32_t>(std::min<std::int64_t>(length, INT32_MAX));
   const std::int64_t payloadStart = length - p.header.PayloadSize;
   traceWith("Data start at ", payloadStart);
   const PayloadMark mark = parseMark(std::span<const std::uint8_t, kMarkSize>(trailer.data() + kHeaderSize, kMarkSize));

@@ -27,8 +27,8 @@
 
 namespace lantern::payload {
 
-// Inspect reads what Saver reads, as stored: no temp folder, no melody cut,
-// no background steps (for tools).
+// Inspect reads what Saver reads, as stored: ExeFileSize as written, no temp
+// folder, no melody cut, no settings or background steps (for tools).
 enum class ReadMode { Configuration, Saver, Inspect };
 
 inline constexpr std::string_view kReadFailureMessage =
