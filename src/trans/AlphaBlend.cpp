@@ -1,5 +1,7 @@
 #include "trans/AlphaBlend.h"
 
+#include "core/CpuClones.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -27,7 +29,7 @@ void blendPlain(Pixel* out, const Pixel* fg, const Pixel* bg, std::size_t count,
 // at most 65153, and (t + (t >> 8)) >> 8 is round(x / 255) over that range.
 // The alpha bytes are blended too and then overwritten, which keeps the loop
 // free of masks. No __restrict: out may be one of the inputs.
-__attribute__((target_clones("avx2", "default")))
+LS_CPU_CLONES
 void blendBytesOver(std::uint8_t* out, const std::uint8_t* fg, const std::uint8_t* bg,
                     std::size_t n, std::uint16_t a) {
   const std::uint16_t ia = std::uint16_t(255 - a);
@@ -37,7 +39,7 @@ void blendBytesOver(std::uint8_t* out, const std::uint8_t* fg, const std::uint8_
   }
 }
 
-__attribute__((target_clones("avx2", "default")))
+LS_CPU_CLONES
 void blendBytesOverBlack(std::uint8_t* out, const std::uint8_t* fg, std::size_t n,
                          std::uint16_t a) {
   for (std::size_t i = 0; i < n; ++i) {
@@ -46,7 +48,7 @@ void blendBytesOverBlack(std::uint8_t* out, const std::uint8_t* fg, std::size_t 
   }
 }
 
-__attribute__((target_clones("avx2", "default")))
+LS_CPU_CLONES
 void setOpaque(Pixel* p, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) p[i] |= kOpaque;
 }
