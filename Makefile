@@ -26,7 +26,7 @@ test-asan: deps
 # Transition engine tests under ThreadSanitizer.
 test-tsan: deps
 	cmake -S . -B $(BUILD)-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLS_SANITIZE=thread -DLS_BUILD_BENCH=OFF -DLS_BUILD_E2E=OFF
-	cmake --build $(BUILD)-tsan -j $(JOBS)
+	cmake --build $(BUILD)-tsan -j $(JOBS) --target threads_tests
 	cd $(BUILD)-tsan && ctest --output-on-failure -j $(JOBS) -L threads
 
 # The plain run comes last so that its summary closes the output.
