@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QThread>
 #include <QWindow>
 
 #include "app/ApplicationTitle.h"
@@ -292,8 +293,10 @@ void TSSWindow::requestEnd(EndReason reason, int exitCode) {
   if (!endRequested_) exitCode_ = readFailed_ ? 1 : exitCode;
   endRequested_ = true;
   formClose(reason);
-  // Leaves every running event loop, a message box's too.
-  QCoreApplication::exit(exitCode_);
+  // Leaves every running event loop, a message box's too. Before the main
+  // loop runs the caller sees endRequested() instead (exit() would make the
+  // next event loop return at once).
+  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(exitCode_);
 }
 
 void TSSWindow::formClose(EndReason reason) {
