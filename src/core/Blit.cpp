@@ -30,6 +30,28 @@ void stretchRect(Bitmap32& dst, Rect dstRect, const Bitmap32& src, Rect srcRect)
   if (clip.isEmpty()) return;
   const double sxScale = double(srcRect.width()) / dstRect.width();
   const double syScale = double(srcRect.height()) / dstRect.height();
+  const auto sourceRow = [&](int y) {
+    const int sy = srcRect.top + int((y - dstRect.top + 0.5) * syScale);
+    return src.scanline(std::clamp(sy, 0, src.height() - 1));
+  };
+  // Fast paths with the same result as the lookup below: a one-pixel column
+  // drawn out fills each row with one value; an unscaled width whose source
+  // columns all lie inside src is a plain row copy.
+  if (srcRect.width() == 1) {
+    const int sx = std::clamp(srcRect.left, 0, src.width() - 1);
+    for (int y = clip.top; y < clip.bottom; ++y)
+      std::fill_n(dst.scanline(y) + clip.left, clip.width(), sourceRow(y)[sx]);
+    return;
+  }
+  if (srcRect.width() == dstRect.width()) {
+    const int sx0 = srcRect.left + (clip.left - dstRect.left);
+    if (sx0 >= 0 && sx0 + clip.width() <= src.width()) {
+      for (int y = clip.top; y < clip.bottom; ++y)
+        std::memmove(dst.scanline(y) + clip.left, sourceRow(y) + sx0,
+                    std::size_t(clip.width()) * sizeof(Pixel));
+      return;
+    }
+  }
   // Column lookup once per call; rows reuse it.
   thread_local std::vector<int> columns;
   columns.resize(std::size_t(clip.width()));
