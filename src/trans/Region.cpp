@@ -88,6 +88,13 @@ void Region::clear() {
   spans_.clear();
 }
 
+void Region::reserve(std::size_t rows, std::size_t spans) {
+  // resize touches the pages; clear keeps the capacity.
+  rowStart_.resize(std::max(rowStart_.size(), rows + 1));
+  spans_.resize(std::max(spans_.size(), spans));
+  clear();
+}
+
 void Region::startRows(int top) {
   clear();
   top_ = top;
@@ -169,6 +176,14 @@ void Region::combine(const Region& a, const Region& b, RegionOp op, Region& out)
 void RegionBuilder::reset(Rect bounds) {
   bounds_ = bounds;
   spans_.clear();
+}
+
+void RegionBuilder::reserve(std::size_t rows, std::size_t spans) {
+  const std::size_t had = spans_.size();
+  spans_.resize(std::max(had, spans));
+  spans_.resize(had);
+  sorted_.resize(std::max(sorted_.size(), spans));
+  rowOffsets_.resize(std::max(rowOffsets_.size(), rows + 1));
 }
 
 void RegionBuilder::emit(int y, std::int64_t left, std::int64_t right) {

@@ -40,6 +40,9 @@ class Region {
   [[nodiscard]] std::int64_t area() const;
   [[nodiscard]] std::size_t spanCount() const { return spans_.size(); }
   void clear();
+  // Makes room for rows and spans now (touching the memory), so that later
+  // regions up to that size allocate nothing.
+  void reserve(std::size_t rows, std::size_t spans);
 
   // out := a op b, reusing out's buffers; out must be neither a nor b.
   static void combine(const Region& a, const Region& b, RegionOp op, Region& out);
@@ -74,6 +77,8 @@ class RegionBuilder {
   [[nodiscard]] Rect bounds() const { return bounds_; }
   // True when nothing inside the bounds has been added.
   [[nodiscard]] bool isEmpty() const { return spans_.empty(); }
+  // As Region::reserve, for the spans of the shapes added between builds.
+  void reserve(std::size_t rows, std::size_t spans);
 
   // Corners are ordered first (a rectangle given right-to-left is the same
   // rectangle). Coordinates are limited to +-2^27.

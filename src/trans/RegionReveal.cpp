@@ -1,5 +1,6 @@
 #include "trans/RegionReveal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -16,9 +17,13 @@ constexpr std::int64_t kPixelsPerSpanWorthSkipping = 32;
 
 void setRegionRevealCopiesWholeRegions(bool on) { gCopyWholeRegions = on; }
 
-RegionReveal::RegionReveal(EffectContext& ctx)
+RegionReveal::RegionReveal(EffectContext& ctx, int shapesPerRow)
     : ctx_(ctx), builder_(ctx.newPicture.rect()), picture_(Region::fromRect(ctx.newPicture.rect())) {
   ctx_.workPicture.assign(ctx_.oldPicture);
+  const auto rows = std::size_t(ctx.height());
+  const std::size_t spans = rows * std::size_t(std::max(shapesPerRow, 1));
+  builder_.reserve(rows, spans);
+  for (Region* r : {&shapes_, &frame_, &fresh_, &revealed_, &scratch_}) r->reserve(rows, spans);
 }
 
 RegionBuilder& RegionReveal::shapes() {

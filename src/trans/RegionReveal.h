@@ -12,8 +12,10 @@ class RegionReveal {
  public:
   enum class Fill { Shapes, OutsideShapes };
 
-  // Sets the work picture to the old picture.
-  explicit RegionReveal(EffectContext& ctx);
+  // Sets the work picture to the old picture. shapesPerRow: about how many
+  // shapes of a frame meet one row; buffers for that are set up here, so
+  // frames allocate nothing.
+  RegionReveal(EffectContext& ctx, int shapesPerRow);
 
   // An empty builder for the frame's shapes, clipped to the picture.
   RegionBuilder& shapes();

@@ -114,7 +114,7 @@ void RunEllipseEffect(EffectContext& ctx, int subNumber) {
   const int w = ctx.width(), h = ctx.height(), n = ctx.frameCount();
   EllipseFrame f{w, h, n, w / 2, h / 2, ceilInt(double(w) / n), ceilInt(double(h) / n), 0};
 
-  RegionReveal reveal(ctx);
+  RegionReveal reveal(ctx, 2);  // 72: up to two spans a row
   bool ended = false;
   runFramesWaitingAfterEach(
       ctx, [&] { return !ended; },

@@ -101,7 +101,7 @@ void RunRandomPiecesEffect(EffectContext& ctx, int subNumber) {
   const std::int64_t frameLimit = cube(n);
 
   std::vector<int> pieces;
-  RegionReveal reveal(ctx);
+  RegionReveal reveal(ctx, 3);  // a frame's cells meet a row about once or twice
   std::int64_t i = 0;
   bool ended = false;
   runFramesWaitingAfterEach(

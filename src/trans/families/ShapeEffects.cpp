@@ -44,6 +44,7 @@ enum class Length {
 
 struct ShapeMember {
   Length length;
+  int triangleCount;  // per frame, at most
   void (*triangles)(const ShapeFrame& f, RegionBuilder& out);
 };
 
@@ -68,18 +69,18 @@ using B = RegionBuilder;
 // 77..95. Triangles listed together in one member are united.
 const std::array<ShapeMember, 19> kMembers = {{
     // 77 "Diagonal Unfold From Up Left"
-    {Length::ZeroToN, [](const F& f, B& o) { o.addTriangle({0, 0}, {0, f.b2()}, {f.a2(), 0}); }},
+    {Length::ZeroToN, 1, [](const F& f, B& o) { o.addTriangle({0, 0}, {0, f.b2()}, {f.a2(), 0}); }},
     // 78 "Diagonal Unfold From Up Right"
-    {Length::ZeroToN,
+    {Length::ZeroToN, 1,
      [](const F& f, B& o) { o.addTriangle({f.w, 0}, {f.w, f.b2()}, {f.w - f.a2(), 0}); }},
     // 79 "Diagonal Unfold From Bottom Right"
-    {Length::ZeroToN,
+    {Length::ZeroToN, 1,
      [](const F& f, B& o) { o.addTriangle({f.w, f.h}, {f.w, f.h - f.b2()}, {f.w - f.a2(), f.h}); }},
     // 80 "Diagonal Unfold From Bottom Left"
-    {Length::ZeroToN,
+    {Length::ZeroToN, 1,
      [](const F& f, B& o) { o.addTriangle({0, f.h}, {0, f.h - f.b2()}, {f.a2(), f.h}); }},
     // 81 "Propeller Clockwise"
-    {Length::ZeroToN,
+    {Length::ZeroToN, 4,
      [](const F& f, B& o) {
        o.addTriangle({0, 0}, f.c, {f.a(), 0});
        o.addTriangle({0, f.h}, f.c, {0, f.h - f.b()});
@@ -87,7 +88,7 @@ const std::array<ShapeMember, 19> kMembers = {{
        o.addTriangle({f.w, 0}, f.c, {f.w, f.b()});
      }},
     // 82 "Propeller Counter-Clockwise"
-    {Length::ZeroToN,
+    {Length::ZeroToN, 4,
      [](const F& f, B& o) {
        o.addTriangle({f.w, 0}, f.c, {f.w - f.a(), 0});
        o.addTriangle({0, 0}, f.c, {0, f.b()});
@@ -96,7 +97,7 @@ const std::array<ShapeMember, 19> kMembers = {{
      }},
     // 83 "Clock": a hand from the centre sweeps the edges clockwise from the
     // top-left corner, a quarter per N / 4 frames.
-    {Length::ZeroToN,
+    {Length::ZeroToN, 1,
      [](const F& f, B& o) {
        const double q = f.n / 4.0;
        if (f.i <= q) o.addTriangle({0, 0}, f.c, {f.part(f.w, 4), 0});
@@ -105,7 +106,7 @@ const std::array<ShapeMember, 19> kMembers = {{
        else o.addTriangle({0, f.h}, f.c, {0, f.h - f.hand(3 * q, f.h)});
      }},
     // 84 "Clock Counter-Clockwise"
-    {Length::ZeroToN,
+    {Length::ZeroToN, 1,
      [](const F& f, B& o) {
        const double q = f.n / 4.0;
        if (f.i <= q) o.addTriangle({0, 0}, f.c, {0, f.part(f.h, 4)});
@@ -117,7 +118,7 @@ const std::array<ShapeMember, 19> kMembers = {{
     // growing with i. Both take their horizontal offset from H, their vertical
     // one from W, and cx as the base of both coordinates; the star leaves gaps
     // that the final repaint fills.
-    {Length::ZeroToN,
+    {Length::ZeroToN, 1,
      [](const F& f, B& o) {
        const auto tip = [&](double angle) {
          return Point{f.cx + nearest(std::cos(angle) * f.i * f.h / f.n),
@@ -126,43 +127,43 @@ const std::array<ShapeMember, 19> kMembers = {{
        o.addTriangle(f.c, tip(f.i), tip(f.i + std::numbers::pi / 2));
      }},
     // 86 "Window Washer"
-    {Length::ZeroToN,
+    {Length::ZeroToN, 2,
      [](const F& f, B& o) {
        o.addTriangle({0, 0}, {0, f.h}, {f.a(), f.h - f.b()});
        o.addTriangle({f.w, f.h}, {f.w, 0}, {f.w - f.a(), f.b()});
      }},
     // 87 "Triangles"
-    {Length::TriangleGrid, triangleGrid},
+    {Length::TriangleGrid, 50, triangleGrid},
     // 88 "Quarter Clock To Bottom Right": pivot at the bottom-left corner.
-    {Length::ZeroToN,
+    {Length::ZeroToN, 1,
      [](const F& f, B& o) {
        if (f.s() <= f.w) o.addTriangle({0, 0}, {0, f.h}, {f.s(), 0});
        else if (f.sBefore() <= f.w) o.addTriangle({0, 0}, {0, f.h}, {f.w, 0});
        else o.addTriangle({f.w, 0}, {0, f.h}, {f.w, up(f.walked() - f.w)});
      }},
     // 89 "Quarter Clock To Up Left": pivot at the bottom-left corner.
-    {Length::ZeroToN,
+    {Length::ZeroToN, 1,
      [](const F& f, B& o) {
        if (f.s() <= f.h) o.addTriangle({f.w, f.h}, {0, f.h}, {f.w, f.h - f.s()});
        else if (f.sBefore() <= f.h) o.addTriangle({0, f.h}, {f.w, f.h}, {f.w, 0});
        else o.addTriangle({f.w, 0}, {0, f.h}, {f.w - up(f.walked() - f.h), 0});
      }},
     // 90 "Quarter Clock To Up Left": pivot at the top-right corner.
-    {Length::ZeroToN,
+    {Length::ZeroToN, 1,
      [](const F& f, B& o) {
        if (f.s() <= f.w) o.addTriangle({f.w, f.h}, {f.w, 0}, {f.w - f.s(), f.h});
        else if (f.sBefore() <= f.w) o.addTriangle({f.w, f.h}, {f.w, 0}, {0, f.h});
        else o.addTriangle({0, f.h}, {f.w, 0}, {0, f.h - up(f.walked() - f.w)});
      }},
     // 91 "Quarter Clock To Bottom Left": pivot at the top-right corner.
-    {Length::ZeroToN,
+    {Length::ZeroToN, 1,
      [](const F& f, B& o) {
        if (f.s() <= f.h) o.addTriangle({0, 0}, {f.w, 0}, {0, f.s()});
        else if (f.sBefore() <= f.h) o.addTriangle({f.w, 0}, {0, 0}, {0, f.h});
        else o.addTriangle({0, f.h}, {f.w, 0}, {up(f.walked() - f.h), f.h});
      }},
     // 92 "Diamond In"
-    {Length::ZeroToN,
+    {Length::ZeroToN, 4,
      [](const F& f, B& o) {
        o.addTriangle({0, 0}, {0, f.b()}, {f.a(), 0});
        o.addTriangle({f.w, 0}, {f.w, f.b()}, {f.w - f.a(), 0});
@@ -170,7 +171,7 @@ const std::array<ShapeMember, 19> kMembers = {{
        o.addTriangle({0, f.h}, {0, f.h - f.b()}, {f.a(), f.h});
      }},
     // 93 "Diamond Out"
-    {Length::ZeroToN,
+    {Length::ZeroToN, 4,
      [](const F& f, B& o) {
        o.addTriangle(f.c, {f.cx, f.cy - f.b()}, {f.cx - f.a(), f.cy});
        o.addTriangle(f.c, {f.cx, f.cy - f.b()}, {f.cx + f.a(), f.cy});
@@ -178,13 +179,13 @@ const std::array<ShapeMember, 19> kMembers = {{
        o.addTriangle(f.c, {f.cx, f.cy + f.b()}, {f.cx - f.a(), f.cy});
      }},
     // 94 "Diagonal Unfold From Corners 1"
-    {Length::ZeroToN,
+    {Length::ZeroToN, 2,
      [](const F& f, B& o) {
        o.addTriangle({0, 0}, {0, f.b()}, {f.a(), 0});
        o.addTriangle({f.w, f.h}, {f.w, f.h - f.b()}, {f.w - f.a(), f.h});
      }},
     // 95 "Diagonal Unfold From Corners 2"
-    {Length::ZeroToN,
+    {Length::ZeroToN, 2,
      [](const F& f, B& o) {
        o.addTriangle({f.w, 0}, {f.w, f.b()}, {f.w - f.a(), 0});
        o.addTriangle({0, f.h}, {0, f.h - f.b()}, {f.a(), f.h});
@@ -208,7 +209,7 @@ void RunShapeEffect(EffectContext& ctx, int subNumber) {
   ShapeFrame f{w, h, n, 0, w / 2, h / 2, {w / 2, h / 2}};
   const int last = lastFrame(member.length, n);
 
-  RegionReveal reveal(ctx);
+  RegionReveal reveal(ctx, member.triangleCount);
   runFramesWaitingAfterEach(
       ctx, [&] { return f.i <= last; },
       [&] {
