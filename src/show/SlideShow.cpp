@@ -1,0 +1,226 @@
+#include "show/SlideShow.h"
+
+#include <QString>
+#include <filesystem>
+#include <system_error>
+
+#include "core/Blit.h"
+#include "core/Trace.h"
+#include "payload/EntrySource.h"
+#include "payload/Extract.h"
+#include "show/Blend.h"
+#include "show/Caption.h"
+#include "show/Filter.h"
+#include "show/Placement.h"
+#include "trans/SpeedRule.h"
+
+namespace lantern {
+namespace {
+
+void removeFile(const std::string& path) {
+  if (path.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+}
+
+// Removes the extracted file on every way out of a load.
+struct TempFile {
+  std::string path;
+  ~TempFile() { removeFile(path); }
+};
+
+CaptionSpec captionOf(const payload::ItemEntry& e) {
+  CaptionSpec c;
+  // Payload texts are single-byte Windows characters; Latin-1 covers them
+  // but for a few punctuation marks.
+  c.text = QString::fromLatin1(e.Caption.data(), qsizetype(e.Caption.size()));
+  c.font = QString::fromLatin1(e.CaptionFont.data(), qsizetype(e.CaptionFont.size()));
+  c.size = e.CaptionSize;
+  c.color = e.CaptionColor;
+  c.backColor = e.CaptionBackColor;
+  c.position = e.CaptionPosition;
+  c.margin = e.CaptionMargin;
+  c.style = e.CaptionStyle;
+  c.transparent = e.CaptionTransparent != 0;
+  c.multiLine = e.CaptionMultiLine != 0;
+  c.shadow = e.CaptionShadow != 0;
+  return c;
+}
+
+}  // namespace
+
+std::string tempFileFor(const std::string& tempDir, const std::string& prefix,
+                        const std::string& ext) {
+  for (char ch : ext) {
+    const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                    (ch >= '0' && ch <= '9') || ch == '.' || ch == '_' || ch == '-';
+    if (!ok) return {};
+  }
+  return tempDir + prefix + ext;
+}
+
+SlideShow::SlideShow(SlideShowServices services) : s_(std::move(services)) {
+  s_.timer.setHandler([this] { timerTimer(); });
+}
+
+std::string& SlideShow::effectSelection() {
+  return s_.payload.extra[payload::ExtraString::Effect];
+}
+
+std::vector<ItemTiming> SlideShow::timings() const {
+  std::vector<ItemTiming> t;
+  t.reserve(s_.payload.items.size());
+  for (const payload::ItemEntry& e : s_.payload.items)
+    t.push_back({e.Duration, itemKindOf(e.Ext) == ItemKind::Flash});
+  return t;
+}
+
+void SlideShow::chooseNext() {
+  const payload::PayloadHeader& h = s_.payload.header;
+  const SequenceSettings settings{int(s_.payload.items.size()), h.DisplayOrder, h.IntroItem};
+  if (ChooseNextCounter(state_, settings, s_.random)) effectSelection().clear();
+}
+
+void SlideShow::start() {
+  payload::PayloadHeader& h = s_.payload.header;
+  state_.showDirect = true;
+  state_.nextItem = -1;
+  if (h.IntroItem && !s_.payload.items.empty())
+    state_.nextItem = 0;
+  else
+    chooseNext();
+  loadImage(state_.nextItem, h.DesktopStart);
+  if (!h.DesktopStart) chooseNext();
+  const TimerState t = timerAtStart(state_, timings(), h.Seconds, h.DesktopStart);
+  s_.timer.setInterval(t.intervalMs > 0 ? t.intervalMs : 1);
+  s_.timer.setEnabled(t.enabled);
+  h.DesktopStart = false;  // in memory only
+}
+
+void SlideShow::timerTimer() {
+  if (s_.transitions.stopRequested()) {
+    s_.finishScreenSaver(true);
+    return;
+  }
+  s_.timer.setEnabled(false);
+  if (state_.flashPlaying) {
+    state_.flashPlaying = false;
+    s_.primary.repaintFromBitmap();
+    if (s_.second) s_.second->repaintFromBitmap();
+  }
+  loadImage(state_.nextItem, false);
+  chooseNext();
+  const TimerState t =
+      timerAfterStep(state_, timings(), s_.payload.header.Seconds, s_.transitions.busy());
+  s_.timer.setInterval(t.intervalMs);
+  s_.timer.setEnabled(t.enabled);
+}
+
+void SlideShow::restartTimer() {
+  s_.timer.setEnabled(true);
+  if (s_.transitions.stopRequested()) s_.finishScreenSaver(true);
+}
+
+void SlideShow::stop() {
+  s_.timer.setEnabled(false);
+  s_.transitions.stopAndWait();
+  itemBitmap_.clear();
+  itemMask_.clear();
+}
+
+void SlideShow::loadMask(int maskIndex) {
+  itemMask_.clear();
+  if (maskIndex < 0 || std::size_t(maskIndex) >= s_.payload.masks.size()) return;
+  const payload::MaskEntry& m = s_.payload.masks[std::size_t(maskIndex)];
+  const char* name = m.Kind == 0 ? "SSMASK.bmp" : (m.Kind == 1 ? "SSMASK.png" : "SSMASK.gif");
+  TempFile file{s_.payload.tempDir + name};
+  try {
+    if (!payload::ExtractToFile(s_.payload.exePath, file.path, payload::sourceOf(s_.payload, m)).ok)
+      return;
+    // Decoded pictures are premultiplied: the blue channel is the mask drawn
+    // over black whatever its kind, which is what the blend reads.
+    s_.loader.load(file.path, itemMask_);
+  } catch (const std::exception& e) {
+    itemMask_.clear();
+    Trace(std::string("Mask not loaded: ") + e.what());
+  }
+}
+
+void SlideShow::composePicture(int index, const payload::ItemEntry& item, const std::string& file) {
+  const Size area = composite_.size();
+  const int mode = effectiveSizeMode(item.SizeMode, int(s_.payload.header.Stretch));
+  itemBitmap_.clear();
+  itemMask_.clear();
+  // The destination follows from the picture's own size; the decoder may then
+  // deliver fewer pixels when the picture is shrunk a lot anyway.
+  const Size own = s_.loader.probe(file);
+  const Rect r = destinationRect(mode, area, own, s_.random);
+  s_.loader.load(file, itemBitmap_, r.size());
+  ApplyFilter(itemBitmap_, item.Filter);
+  if (item.MaskIndex >= 0) loadMask(item.MaskIndex);
+  BlendPicture(itemBitmap_, composite_, r, item.MaskIndex >= 0 ? &itemMask_ : nullptr);
+  state_.currentPicture = index;
+  state_.currentItem = index;
+  DrawCaption(composite_, captionOf(item), s_.primary.size());
+}
+
+LoadOutcome SlideShow::loadImage(int index, bool fromDesktop) {
+  payload::PayloadHeader& h = s_.payload.header;
+  if (h.BackPerItem) s_.background.repaintForItem(h, s_.random);
+
+  const Size size = s_.primary.size();
+  try {
+    composite_.resize(size.width, size.height, 0xFF000000);
+    copyRect(composite_, {0, 0}, s_.background.bitmap(), s_.background.bitmap().rect());
+  } catch (const std::exception& e) {
+    Trace(std::string("Load failed: ") + e.what());
+    return LoadOutcome::Failed;
+  }
+
+  TempFile file;
+  Surface* view = &s_.primary;
+  try {
+    if (fromDesktop) {
+      if (s_.captureDesktop) s_.captureDesktop(composite_);
+      copyRect(s_.primary.bitmap(), {0, 0}, composite_, composite_.rect());
+    }
+    state_.flashPlaying = false;
+    if (index < 0 || std::size_t(index) >= s_.payload.items.size()) return LoadOutcome::Skipped;
+    const payload::ItemEntry& item = s_.payload.items[std::size_t(index)];
+
+    file.path = tempFileFor(s_.payload.tempDir, "SSIMG", item.Ext);
+    if (file.path.empty()) throw PictureError("item extension is not a file extension");
+    if (!payload::ExtractToFile(s_.payload.exePath, file.path, payload::sourceOf(s_.payload, item)).ok)
+      throw PictureError("item could not be extracted");
+
+    // Flash movies and video clips have no player here: they end like a
+    // damaged item and the show goes on.
+    if (itemKindOf(item.Ext) != ItemKind::Picture) return LoadOutcome::Skipped;
+
+    if (!fromDesktop) {
+      composePicture(index, item, file.path);
+      primaryTurn_ = s_.second ? !primaryTurn_ : true;
+      if (!primaryTurn_) view = s_.second;
+      copyRect(view->bitmap(), {0, 0}, composite_, composite_.rect());
+    }
+
+    if (state_.showDirect) {
+      s_.primary.copyToScreen(composite_, composite_.rect(), composite_.rect());
+      if (s_.second) {
+        s_.second->copyToScreen(composite_, composite_.rect(), composite_.rect());
+        copyRect(s_.second->bitmap(), {0, 0}, composite_, composite_.rect());
+      }
+    } else {
+      const int frames = trans::frameCountForSpeed(size.width, clampEffectSpeed(h.EffectSpeed));
+      s_.transitions.start(*view, composite_, effectSelection(), frames,
+                           [this] { restartTimer(); });
+    }
+    state_.showDirect = false;
+    return fromDesktop ? LoadOutcome::Desktop : LoadOutcome::Shown;
+  } catch (const std::exception& e) {
+    Trace(std::string("Load failed: ") + e.what());
+    return LoadOutcome::Failed;
+  }
+}
+
+}  // namespace lantern

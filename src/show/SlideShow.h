@@ -1,0 +1,79 @@
+#pragma once
+// The running show: its start, one step per timer tick, the end of a
+// transition, and the load of one item (LoadImage) into the reused
+// full-window Composite.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Bitmap32.h"
+#include "core/Random.h"
+#include "core/Surface.h"
+#include "payload/PayloadReader.h"
+#include "show/PictureLoader.h"
+#include "show/Sequence.h"
+#include "show/ShowBackground.h"
+#include "show/ShowState.h"
+#include "show/ShowTimer.h"
+#include "show/ShowTransitions.h"
+
+namespace lantern {
+
+struct SlideShowServices {
+  Surface& primary;
+  Surface* second = nullptr;  // the second monitor's view, when there is one
+  payload::Payload& payload;  // the header's working settings; EffectSelection in extra "Effect"
+  ShowBackground& background;
+  const PictureLoader& loader;
+  Random& random;
+  ShowTimer& timer;
+  ShowTransitions& transitions;
+  // FinishScreenSaver(true): the timer or a transition's end saw the stop flag.
+  std::function<void(bool)> finishScreenSaver;
+  // Copies the primary screen into the picture at (0, 0).
+  std::function<void(Bitmap32&)> captureDesktop;
+};
+
+// How one load ended (for tests and the trace).
+enum class LoadOutcome { Shown, Desktop, Skipped, Failed };
+
+class SlideShow {
+ public:
+  explicit SlideShow(SlideShowServices services);
+
+  // The show's part of the saver start: first item, first load, timer.
+  void start();
+  // One step (the timer's handler).
+  void timerTimer();
+  // A transition has ended.
+  void restartTimer();
+  // LoadImage: never throws; a failed load leaves the screen as it was.
+  LoadOutcome loadImage(int index, bool fromDesktop);
+  // The window closes: no further steps, no transition running.
+  void stop();
+
+  [[nodiscard]] const ShowState& state() const { return state_; }
+  [[nodiscard]] bool primaryTurn() const { return primaryTurn_; }
+  [[nodiscard]] const Bitmap32& composite() const { return composite_; }
+
+ private:
+  void chooseNext();
+  [[nodiscard]] std::vector<ItemTiming> timings() const;
+  [[nodiscard]] std::string& effectSelection();
+  void composePicture(int index, const payload::ItemEntry& item, const std::string& file);
+  void loadMask(int maskIndex);
+
+  SlideShowServices s_;
+  ShowState state_;
+  bool primaryTurn_ = false;
+  Bitmap32 composite_;  // reused from item to item
+  Bitmap32 itemBitmap_;
+  Bitmap32 itemMask_;
+};
+
+// The file name an entry is extracted to, or empty when its stored
+// extension could lead outside the temporary folder.
+[[nodiscard]] std::string tempFileFor(const std::string& tempDir, const std::string& prefix,
+                                      const std::string& ext);
+
+}  // namespace lantern
