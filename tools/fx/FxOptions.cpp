@@ -46,7 +46,7 @@ std::string parseSize(FxOptions& o, const std::string& v) {
   return {};
 }
 
-constexpr std::array<OptionRow, 11> kOptions = {{
+constexpr std::array<OptionRow, 12> kOptions = {{
     {"--effect", "N", "effect number: 1..116, 0 a plain copy, others a random effect",
      [](FxOptions& o, const std::string& v) {
        return intIn(v, -2147483647 - 1, 2147483647, o.effect, "--effect");
@@ -70,6 +70,9 @@ constexpr std::array<OptionRow, 11> kOptions = {{
      [](FxOptions& o, const std::string& v) { o.pngDir = v; return std::string(); }},
     {"--bench", nullptr, "run without pacing; print mean and worst time per frame",
      [](FxOptions& o, const std::string&) { o.bench = true; return std::string(); }},
+    {"--gallery", "DIR",
+     "write DIR/effect-NNN.gif for every effect and DIR/contact-sheet.png (size default 160x120)",
+     [](FxOptions& o, const std::string& v) { o.galleryDir = v; return std::string(); }},
     {"--help", nullptr, "show this text",
      [](FxOptions& o, const std::string&) { o.help = true; return std::string(); }},
 }};
@@ -108,6 +111,8 @@ ParseResult parseFxOptions(const std::vector<std::string>& args) {
       return r;
     }
   }
+  if (!r.options.galleryDir.empty() && !r.options.size && r.options.newFile.empty())
+    r.options.size = Size{160, 120};
   if (!r.options.help && !r.options.size && r.options.newFile.empty())
     r.error = "--size is needed unless --new gives a picture";
   return r;

@@ -19,6 +19,7 @@ struct FxOptions {
   bool log = false;
   std::string pngDir;
   bool bench = false;
+  std::string galleryDir;  // --gallery: every effect as a GIF, and a contact sheet
   bool help = false;
 };
 

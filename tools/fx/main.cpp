@@ -13,6 +13,7 @@
 
 #include "core/Bitmap32.h"
 #include "tools/fx/FxOptions.h"
+#include "tools/fx/Gallery.h"
 #include "trans/EffectRunner.h"
 #include "trans/RepaintLog.h"
 
@@ -96,6 +97,14 @@ int main(int argc, char** argv) {
     if (opt.oldFile.empty()) oldPicture = std::move(builtOld);
   }
   if (!opt.oldFile.empty() && !loadPicture(opt.oldFile, size, oldPicture, error)) return fail(error);
+
+  if (!opt.galleryDir.empty()) {
+    const std::string e = fx::writeGallery({opt.galleryDir, opt.frames, 4, opt.seed}, oldPicture,
+                                           newPicture);
+    if (!e.empty()) return fail(e);
+    std::cout << "gallery written to " << opt.galleryDir << '\n';
+    return 0;
+  }
 
   QDir pngDir;
   if (!opt.pngDir.empty()) {
