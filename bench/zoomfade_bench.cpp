@@ -131,7 +131,7 @@ void BM_Blend(benchmark::State& state) {
   FrameCounters fc{state};
   int alpha = 0;
   for (auto _ : state) {
-    blendPictures(work, fg, &bg, alpha = (alpha + 23) % 255, path);
+    blendPictures(work, fg, bg, alpha = (alpha + 23) % 255, path);
     benchmark::DoNotOptimize(work.bits());
     fc.frames += 1;
   }
@@ -144,7 +144,7 @@ void BM_FadeFrame(benchmark::State& state) {
   FrameCounters fc{state};
   int alpha = 0;
   for (auto _ : state) {
-    blendPictures(work, fg, &bg, alpha = (alpha + 23) % 255);
+    blendPictures(work, fg, bg, alpha = (alpha + 23) % 255);
     blit(screen, screen.rect(), work, work.rect());
     benchmark::DoNotOptimize(screen.bits());
     fc.frames += 1;

@@ -1,25 +1,32 @@
 #pragma once
 // Blending one picture over another with a master alpha, the kernel of the
-// fades. Each colour channel becomes round((fg * a + bg * (255 - a)) / 255);
-// the pictures' own alpha is not read and the result is opaque.
+// fades. Every byte of a pixel, alpha included, becomes
+// round((fg * a + bg * (255 - a)) / 255), so opaque inputs give an opaque
+// result; the pixels' own alpha does not weight the blend.
 #include <cstddef>
 
 #include "core/Bitmap32.h"
 
 namespace lantern::trans {
 
-// Fast: the vectorised loop (AVX2 where the processor has it). Plain: the
-// reference loop, one pixel and channel at a time. Both give the same pixels.
+// Fast: the vectorised loop (AVX-512 or AVX2 where the processor has them).
+// Plain: the reference loop, one pixel and channel at a time. Both give the
+// same pixels.
 enum class BlendPath { Fast, Plain };
 
-// out[i] = blend of fg[i] over bg[i] with alpha (clamped to 0..255); a null bg
-// is black. out may be fg or bg itself, but no other overlap.
+// out[i] = fg[i] blended over bg[i] with alpha (clamped to 0..255). out may be
+// fg or bg itself, but no other overlap.
 void blendRow(Pixel* out, const Pixel* fg, const Pixel* bg, std::size_t count, int alpha,
               BlendPath path = BlendPath::Fast);
+// The same over a backdrop of one colour.
+void blendRowOverColor(Pixel* out, const Pixel* fg, Pixel bg, std::size_t count, int alpha,
+                       BlendPath path = BlendPath::Fast);
 
-// The same over pictures, on the area that all of them share from (0, 0).
-void blendPictures(Bitmap32& out, const Bitmap32& fg, const Bitmap32* bg, int alpha,
+// Over pictures, on the area that all of them share from (0, 0).
+void blendPictures(Bitmap32& out, const Bitmap32& fg, const Bitmap32& bg, int alpha,
                    BlendPath path = BlendPath::Fast);
+void blendPictureOverColor(Bitmap32& out, const Bitmap32& fg, Pixel bg, int alpha,
+                           BlendPath path = BlendPath::Fast);
 
 // Sets every pixel's alpha to 255.
 void makeOpaque(Bitmap32& picture);

@@ -36,13 +36,20 @@ void RunFadeEffect(EffectContext& ctx, int subNumber) {
   const int n = std::max(ctx.frameCount(), 1);
   const int d = std::max(765 / n, 1);
   const Rect all = ctx.newPicture.rect();
-  // The new picture is drawn opaque from here on, the final repaint included.
+  // Both pictures are drawn opaque from here on (the final repaint included),
+  // so every frame is opaque too.
   makeOpaque(ctx.newPicture);
+  makeOpaque(ctx.oldPicture);
+  const Pixel black = Color32::fromColorRef(0).pixel();
   for (int m = d; m < 255 && !ctx.stopRequested(); m += d) {
     ctx.beginFrame();
     const FadeLayer layer = fadeLayer(fade, m);
     const Bitmap32& fg = layer.fg == PictureSource::New ? ctx.newPicture : ctx.oldPicture;
-    blendPictures(ctx.workPicture, fg, layer.backdrop == Backdrop::Old ? &ctx.oldPicture : nullptr, layer.alpha);
+    if (layer.backdrop == Backdrop::Old) {
+      blendPictures(ctx.workPicture, fg, ctx.oldPicture, layer.alpha);
+    } else {
+      blendPictureOverColor(ctx.workPicture, fg, black, layer.alpha);
+    }
     ctx.paintRect(PictureSource::Work, all);
     ctx.waitForNextFrame();
   }
