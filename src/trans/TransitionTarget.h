@@ -2,9 +2,8 @@
 // What a transition draws on, and how the worker reaches it. The worker never
 // touches the target itself: each repaint is a call that the main thread runs
 // while the worker waits.
-#include <functional>
-
 #include "core/Bitmap32.h"
+#include "trans/MainThreadInvoker.h"
 
 namespace lantern::trans {
 
@@ -17,19 +16,6 @@ class TransitionTarget {
   // Copies srcRect of src onto dstRect of the target, stretching when the two
   // differ in size; main thread only.
   virtual void copyFrom(const Bitmap32& src, Rect srcRect, Rect dstRect) = 0;
-};
-
-class MainThreadInvoker {
- public:
-  virtual ~MainThreadInvoker() = default;
-  // Runs fn on the main thread and returns when it has run.
-  virtual void invokeAndWait(const std::function<void()>& fn) = 0;
-};
-
-// For single-threaded runs: the caller is the main thread.
-class InlineInvoker final : public MainThreadInvoker {
- public:
-  void invokeAndWait(const std::function<void()>& fn) override { fn(); }
 };
 
 // A target that is just a picture (tests, tools, the panel's offscreen runs).

@@ -26,7 +26,7 @@ struct EffectHarness {
                                    int frameInterval = 9) {
     return trans::EffectContext(
         {target, invoker, flags, clock, random, frameCount, frameInterval,
-         [this](const trans::RepaintRecord& r) { repaints.push_back(r); }},
+         [this](const trans::RepaintRecord& r) { repaints.push_back(r); }, {}},
         newPicture);
   }
 
