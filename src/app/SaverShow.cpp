@@ -1,5 +1,6 @@
 #include "app/SaverShow.h"
 
+#include "app/SlideShowAdapter.h"
 #include "core/Color.h"
 
 namespace lantern::app {
@@ -14,6 +15,6 @@ void BackgroundOnlyShow::start(SaverContext& ctx) {
   }
 }
 
-std::unique_ptr<SaverShow> makeSaverShow() { return std::make_unique<BackgroundOnlyShow>(); }
+std::unique_ptr<SaverShow> makeSaverShow() { return std::make_unique<SlideShowAdapter>(); }
 
 }  // namespace lantern::app

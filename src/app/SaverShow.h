@@ -4,9 +4,9 @@
 // FormCreate's show steps (music, the first item, LoadImage, the show timer),
 // following a host window's resizes, and stopping when the window closes.
 //
-// makeSaverShow() picks the implementation the program runs; until the show
-// library provides one it is BackgroundOnlyShow, which keeps the surfaces in
-// the background colour.
+// makeSaverShow() picks the implementation the program runs: the show
+// library's slideshow (SlideShowAdapter). BackgroundOnlyShow only keeps the
+// surfaces in the background colour.
 #include <functional>
 #include <memory>
 

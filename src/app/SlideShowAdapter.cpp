@@ -1,0 +1,57 @@
+#include "app/SlideShowAdapter.h"
+
+#include "core/Blit.h"
+#include "core/Color.h"
+#include "show/CaptureDesktop.h"
+
+namespace lantern::app {
+
+SlideShowAdapter::SlideShowAdapter() : transitions_(std::make_unique<PlainCopyTransitions>()) {}
+
+SlideShowAdapter::~SlideShowAdapter() = default;
+
+void SlideShowAdapter::addReadSteps(SaverContext& ctx, payload::ReadSteps& steps) {
+  steps.backgroundColours = [this, &ctx](payload::Payload& p) {
+    windowColour_ = background_.chooseColours(p.header, ctx.random);
+    // The desktop is read now, while no window of ours covers it yet.
+    if (p.header.DesktopStart) {
+      const Size size = ctx.primary.size();
+      desktop_.resize(size.width, size.height, 0xFF000000);
+      CaptureDesktop(desktop_);
+    }
+  };
+  steps.background = [this, &ctx](payload::Payload& p) {
+    background_.paintAtRead(p, ctx.primary.size());
+  };
+}
+
+void SlideShowAdapter::start(SaverContext& ctx) {
+  if (!ctx.payload) return;
+  // The window's own colour shows until a picture covers it.
+  const Pixel colour = Color32::fromColorRef(windowColour_).pixel();
+  for (Surface* s : {&ctx.primary, ctx.second}) {
+    if (!s) continue;
+    s->bitmap().fill(colour);
+    s->repaintFromBitmap();
+  }
+  show_ = std::make_unique<SlideShow>(SlideShowServices{
+      ctx.primary, ctx.second, *ctx.payload, background_, loader_, ctx.random, timer_,
+      *transitions_, ctx.finishScreenSaver,
+      [this](Bitmap32& into) { copyRect(into, {0, 0}, desktop_, desktop_.rect()); }});
+  show_->start();
+  desktop_.clear();
+}
+
+void SlideShowAdapter::surfacesResized(SaverContext& ctx) {
+  // The window's colour, and the last composed picture over it until the
+  // next item is composed at the new size.
+  ctx.primary.bitmap().fill(Color32::fromColorRef(windowColour_).pixel());
+  if (show_) copyRect(ctx.primary.bitmap(), {0, 0}, show_->composite(), show_->composite().rect());
+  ctx.primary.repaintFromBitmap();
+}
+
+void SlideShowAdapter::stop(SaverContext&) {
+  if (show_) show_->stop();
+}
+
+}  // namespace lantern::app
