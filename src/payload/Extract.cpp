@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include "core/Trace.h"
+#include "payload/BlockCopy.h"
 #include "payload/PayloadError.h"
 #include "payload/SaverFile.h"
 
@@ -17,6 +18,16 @@ namespace lantern::payload {
 namespace {
 
 constexpr std::size_t kInflateBufferSize = 256 * 1024;
+
+void writeAll(int to, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(to, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw PayloadError("write failed");
+    data += n;
+    size -= std::size_t(n);
+  }
+}
 
 // A new file beside the target that becomes the target on commit() and is
 // removed otherwise.
@@ -39,15 +50,8 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  void write(const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-      const ssize_t n = ::write(fd_, data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw PayloadError("write to " + tempPath_ + " failed");
-      data += n;
-      size -= std::size_t(n);
-    }
-  }
+  [[nodiscard]] int fd() const { return fd_; }
+  void write(const std::uint8_t* data, std::size_t size) { writeAll(fd_, data, size); }
   // rename replaces whatever has the target's name, a link included, without
   // following it.
   void commit() {
@@ -71,21 +75,55 @@ void requireInside(const SaverFile& exe, std::int64_t position, std::int64_t siz
                        " is outside the file");
 }
 
+}  // namespace
+
+namespace {
+
+// Copies one block inside the kernel. False when the file systems do not
+// support it (nothing copied then); throws when the copy fails midway.
+bool copyBlockInKernel(int from, std::int64_t position, int to, std::size_t n) {
+  loff_t in = position;
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::copy_file_range(from, &in, to, nullptr, n - done, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && done == 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP))
+      return false;
+    if (got <= 0) throw PayloadError("copy failed at " + std::to_string(in));
+    done += std::size_t(got);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::int64_t copyBlocks(const SaverFile& from, std::int64_t position, int to, std::int64_t count, BlockCopy how) {
+  bool inKernel = how == BlockCopy::Kernel;
+  std::vector<std::uint8_t> block;  // only when copying through memory
+  std::int64_t blocks = 0;
+  for (std::int64_t done = 0; done < count; ++blocks) {
+    const auto n = std::size_t(std::min<std::int64_t>(kCopyBlockSize, count - done));
+    inKernel = inKernel && copyBlockInKernel(from.fd(), position + done, to, n);
+    if (!inKernel) {
+      block.resize(std::size_t(kCopyBlockSize));
+      from.readAt(position + done, {block.data(), n});
+      writeAll(to, block.data(), n);
+    }
+    done += std::int64_t(n);
+  }
+  return blocks;
+}
+
+namespace {
+
 ExtractResult copyPlain(const std::string& exePath, const std::string& outPath, const EntrySource& src) {
   const SaverFile exe(exePath);
   const std::int64_t count = src.rawSize == 0 ? exe.length() - src.position : src.rawSize;
   requireInside(exe, src.position, count);
   ReplacementFile out(outPath);
-  std::vector<std::uint8_t> block(std::size_t(std::min<std::int64_t>(kCopyBlockSize, std::max<std::int64_t>(count, 1))));
   ExtractResult r;
-  for (std::int64_t done = 0; done < count;) {
-    const auto n = std::size_t(std::min<std::int64_t>(kCopyBlockSize, count - done));
-    exe.readAt(src.position + done, {block.data(), n});
-    out.write(block.data(), n);
-    done += std::int64_t(n);
-    r.bytesWritten = done;
-    ++r.blocks;
-  }
+  r.blocks = copyBlocks(exe, src.position, out.fd(), count, BlockCopy::Kernel);
+  r.bytesWritten = count;
   out.commit();
   r.ok = true;
   return r;

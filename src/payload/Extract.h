@@ -16,16 +16,15 @@
 #include <cstdint>
 #include <string>
 
+#include "payload/BlockCopy.h"
 #include "payload/EntrySource.h"
 
 namespace lantern::payload {
 
-inline constexpr std::int64_t kCopyBlockSize = 524288;
-
 struct ExtractResult {
   bool ok = false;
   std::int64_t bytesWritten = 0;
-  std::int64_t blocks = 0;  // write calls of whole or last blocks (plain copies)
+  std::int64_t blocks = 0;  // blocks copied (plain entries)
 };
 
 ExtractResult ExtractToFile(const std::string& exePath, const std::string& outPath, const EntrySource& source);

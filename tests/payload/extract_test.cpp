@@ -4,12 +4,16 @@
 // never followed).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include "PayloadFixture.h"
+#include "payload/BlockCopy.h"
 #include "payload/Extract.h"
+#include "payload/PayloadError.h"
+#include "payload/SaverFile.h"
 #include "payload/TempDir.h"
 
 namespace lantern::payload {
@@ -29,9 +33,9 @@ class ExtractTest : public PayloadTest {
  protected:
   // A "saver" holding 100 filler bytes, then `entry`, then 50 more.
   fs::path fileWith(const Bytes& entry) {
-    Bytes b(100, 0xEE);
-    b.insert(b.end(), entry.begin(), entry.end());
-    b.insert(b.end(), 50, 0xDD);
+    Bytes b(100 + entry.size() + 50, 0xDD);
+    std::fill_n(b.begin(), 100, 0xEE);
+    std::copy(entry.begin(), entry.end(), b.begin() + 100);
     const fs::path p = dir() / "saver";
     writeBytes(p, b);
     return p;
@@ -147,6 +151,28 @@ TEST_F(ExtractTest, PlainEntriesAreCopiedInWholeBlocks) {
     EXPECT_EQ(takeTrace(), std::vector<std::string>{"Loading from file, Position=100, Size=" +
                                                     std::to_string(row.rawSize)});
   }
+}
+
+TEST_F(ExtractTest, KernelAndBufferedCopiesGiveTheSameBytesAndBlocks) {
+  constexpr std::int64_t B = kCopyBlockSize;
+  const Bytes raw = sampleBytes(std::size_t(2 * B + 17), 11);
+  const fs::path saver = fileWith(raw);
+  const SaverFile from(saver.string());
+  for (BlockCopy how : {BlockCopy::Kernel, BlockCopy::Buffered}) {
+    for (std::int64_t count : {std::int64_t(0), B, 2 * B, 2 * B + 17}) {
+      SCOPED_TRACE(std::to_string(int(how)) + " " + std::to_string(count));
+      const fs::path out = dir() / "copy";
+      const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ASSERT_GE(fd, 0);
+      EXPECT_EQ(copyBlocks(from, 100, fd, count, how), (count + B - 1) / B);
+      ::close(fd);
+      EXPECT_TRUE(readBytes(out) == Bytes(raw.begin(), raw.begin() + count));
+    }
+  }
+  // A block that cannot be read in full stops the copy with an error.
+  const int fd = ::open((dir() / "short").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  EXPECT_THROW(copyBlocks(from, 100, fd, 3 * B, BlockCopy::Buffered), PayloadError);
+  ::close(fd);
 }
 
 TEST_F(ExtractTest, PlainRawSizeZeroCopiesToTheEndOfTheFile) {

@@ -173,7 +173,9 @@ TEST_F(ReaderTest, PlayOneRandomKeepsOneCopiedMelody) {
         picked.insert(int(it - written().melodies.begin()));
       }
     }
-    if (row.melodies == 3 && row.expected == 1) EXPECT_EQ(picked.size(), 3u);  // every melody can be drawn
+    if (row.melodies == 3 && row.expected == 1) {
+      EXPECT_EQ(picked.size(), 3u);  // every melody can be drawn
+    }
   }
   ::unsetenv("XDG_RUNTIME_DIR");
 }
