@@ -3,12 +3,16 @@
 #include "core/Blit.h"
 #include "core/Color.h"
 #include "show/CaptureDesktop.h"
+#include "show/EngineTransitions.h"
 
 namespace lantern::app {
 
-SlideShowAdapter::SlideShowAdapter() : transitions_(std::make_unique<PlainCopyTransitions>()) {}
+SlideShowAdapter::SlideShowAdapter() = default;
 
-SlideShowAdapter::~SlideShowAdapter() = default;
+SlideShowAdapter::~SlideShowAdapter() {
+  // No worker may outlive the show whose completion handler it would call.
+  if (transitions_) transitions_->stopAndWait();
+}
 
 void SlideShowAdapter::addReadSteps(SaverContext& ctx, payload::ReadSteps& steps) {
   steps.backgroundColours = [this, &ctx](payload::Payload& p) {
@@ -34,6 +38,15 @@ void SlideShowAdapter::start(SaverContext& ctx) {
     s->bitmap().fill(colour);
     s->repaintFromBitmap();
   }
+  // Transitions draw on a worker that reaches the windows through the main
+  // thread's event loop; without one (no application object) pictures are
+  // copied at once.
+  try {
+    invoker_ = std::make_unique<platform::QtMainThreadInvoker>();
+    transitions_ = std::make_unique<EngineTransitions>(*invoker_, ctx.random);
+  } catch (const std::logic_error&) {
+    transitions_ = std::make_unique<PlainCopyTransitions>();
+  }
   show_ = std::make_unique<SlideShow>(SlideShowServices{
       ctx.primary, ctx.second, *ctx.payload, background_, loader_, ctx.random, timer_,
       *transitions_, ctx.finishScreenSaver,
@@ -51,6 +64,8 @@ void SlideShowAdapter::surfacesResized(SaverContext& ctx) {
 }
 
 void SlideShowAdapter::stop(SaverContext&) {
+  // Stops the timer and any transition, and waits for the worker, before the
+  // windows it draws on go away.
   if (show_) show_->stop();
 }
 

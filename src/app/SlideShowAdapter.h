@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/SaverShow.h"
+#include "platform/QtMainThreadInvoker.h"
 #include "show/PictureLoader.h"
 #include "show/QtShowTimer.h"
 #include "show/ShowBackground.h"
@@ -26,6 +27,7 @@ class SlideShowAdapter final : public SaverShow {
   PictureLoader loader_;
   ShowBackground background_{loader_};
   QtShowTimer timer_;
+  std::unique_ptr<platform::QtMainThreadInvoker> invoker_;
   std::unique_ptr<ShowTransitions> transitions_;
   std::uint32_t windowColour_ = 0;  // 0x00BBGGRR
   Bitmap32 desktop_;  // taken before our window covers the screen
