@@ -29,7 +29,7 @@ int runProgram(int argc, char** argv) {
   QApplication app(argc, argv);
   setApplicationTitle(QString::fromLatin1(kDefaultTitle));
   platform::QtCursorCounter cursor;
-  TSSWindow window(launch, {cursor, QCoreApplication::applicationFilePath().toStdString(), nullptr});
+  TSSWindow window(launch, {cursor, QCoreApplication::applicationFilePath().toStdString(), nullptr, nullptr});
   platform::TerminationSignals stopSignals([&window](int) { window.requestEnd(EndReason::Signal, 0); });
 
   window.formCreate();

@@ -38,6 +38,8 @@ class SaverShow {
   virtual void start(SaverContext& ctx) = 0;
   // A host window changed size; the surfaces already have the new size.
   virtual void surfacesResized(SaverContext& ctx) {}
+  // F2 during the show: the picture on the screen becomes the wallpaper.
+  virtual void setCurrentImageAsWallpaper(SaverContext& ctx) {}
   // The window closes: stop the timer and any transition and return only
   // when nothing draws any more; remove the show's temporary files.
   virtual void stop(SaverContext& ctx) = 0;

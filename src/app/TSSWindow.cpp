@@ -17,6 +17,7 @@
 #include "app/PreviewImage.h"
 #include "app/SurfaceView.h"
 #include "core/Trace.h"
+#include "platform/AddressOpener.h"
 #include "payload/PayloadError.h"
 #include "payload/TempDir.h"
 
@@ -57,7 +58,9 @@ TSSWindow::TSSWindow(LaunchDecision launch, Services services)
       mode_(saverModeOf(launch_.action).value_or(SaverMode::Configuration)),
       cursor_(services.cursor),
       exePath_(std::move(services.exePath)),
+      openAddress_(std::move(services.openAddress)),
       show_(std::move(services.show)) {
+  if (!openAddress_) openAddress_ = [](const std::string& a) { platform::openAddress(a); };
   setObjectName(QStringLiteral("SSWindow"));
   setWindowTitle(applicationTitle());
   setAutoFillBackground(true);
@@ -124,14 +127,14 @@ void TSSWindow::setUpSaver() {
   if (!show_) show_ = makeSaverShow();
   context_ = std::make_unique<SaverContext>(SaverContext{
       image32_->surface(), nullptr, nullptr, cursor_, random_,
-      [this](bool finish) {
-        if (finish) requestEnd(EndReason::Closed, 0);
-      }});
+      [this](bool finish) { finishScreenSaver(finish); }});
 
   payload::ReadSteps steps;
   show_->addReadSteps(*context_, steps);
   if (!readData(payload::ReadMode::Saver, std::move(steps))) return;
   context_->payload = &*payload_;
+  exitLink_ = payload_->extra.Exitlink();
+  installInputFilter();
 
   // One window per monitor: with a host window the host starts one process
   // per monitor, so only our own full-screen windows cover a second one.
@@ -171,6 +174,38 @@ void TSSWindow::hostResized(Size size) {
   setGeometry(0, 0, size.width, size.height);
   image32_->surface().resize(size);
   if (show_ && context_ && payload_) show_->surfacesResized(*context_);
+}
+
+void TSSWindow::installInputFilter() {
+  inputFilter_ = std::make_unique<DeactivateScrSaver>(DeactivateScrSaver::Actions{
+      [this] { return inputContext(); },
+      [this](bool finish) { finishScreenSaver(finish); },
+      [this] { cursor_.show(); },
+      [this] {
+        if (payload_ && !payload_->extra.F1link().empty()) exitLink_ = payload_->extra.F1link();
+      },
+      [this] {
+        if (show_ && context_) show_->setCurrentImageAsWallpaper(*context_);
+      }});
+  QCoreApplication::instance()->installEventFilter(inputFilter_.get());
+}
+
+InputContext TSSWindow::inputContext() const {
+  InputContext c;
+  if (payload_) {
+    const payload::PayloadHeader& h = payload_->header;
+    c.exits = {h.ExitMouseMove != 0, h.ExitMouseButton != 0, h.ExitKeyboard != 0, h.ExitESC != 0};
+  }
+  c.startCursorPos = startCursorPos_;
+  c.multiMonitor = secondMonitorForm_ != nullptr;
+  return c;
+}
+
+void TSSWindow::finishScreenSaver(bool finish) {
+  // The password check of other systems answers true here; the show's stop
+  // (media, a running transition) happens as the window closes.
+  if (!finish || closed_) return;
+  requestEnd(EndReason::Closed, 0);
 }
 
 // ---- Preview ---------------------------------------------------------------
@@ -303,6 +338,8 @@ void TSSWindow::formClose(EndReason reason) {
   if (closed_) return;
   closed_ = true;
   if (show_ && context_) show_->stop(*context_);
+  // FormHide: the input filter goes with the window.
+  if (inputFilter_) QCoreApplication::instance()->removeEventFilter(inputFilter_.get());
   hide();
   if (secondMonitorForm_) secondMonitorForm_->hide();
   removeTempFile("SSDATA.DAT");
@@ -313,7 +350,9 @@ void TSSWindow::formClose(EndReason reason) {
     cursor_.show();
     frameworkActive_ = false;
   }
-  (void)reason;
+  // Only a show that the user ended opens the exit address.
+  if (reason == EndReason::Closed && mode_ == SaverMode::Saver && !exitLink_.empty())
+    openAddress_(exitLink_);
   secondMonitorForm_.reset();
 }
 

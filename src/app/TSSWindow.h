@@ -13,6 +13,7 @@
 // be read, a host window that does not exist) endRequested() is true and the
 // event loop must not be entered. Later ends (signals, the host window going
 // away, the window being closed) leave the event loop with exitCode().
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include <QWidget>
 
 #include "app/CommandLine.h"
+#include "app/InputFilter.h"
 #include "app/SaverShow.h"
 #include "core/Random.h"
 #include "payload/PayloadReader.h"
@@ -47,6 +49,8 @@ class TSSWindow final : public QWidget {
     platform::CursorCounter& cursor;
     std::string exePath;                  // the saver file: our own executable
     std::unique_ptr<SaverShow> show;      // Saver mode; makeSaverShow() when null
+    // Opens the exit address; platform::openAddress when null.
+    std::function<void(const std::string&)> openAddress;
   };
 
   TSSWindow(LaunchDecision launch, Services services);
@@ -67,6 +71,7 @@ class TSSWindow final : public QWidget {
   [[nodiscard]] QWidget* configurationPanel() const { return cfgBox_; }
   [[nodiscard]] const payload::Payload* payload() const { return payload_ ? &*payload_ : nullptr; }
   [[nodiscard]] Point startCursorPos() const { return startCursorPos_; }
+  [[nodiscard]] const std::string& exitLink() const { return exitLink_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -84,15 +89,21 @@ class TSSWindow final : public QWidget {
   void createSecondMonitorForm();
   void hostResized(Size size);
   void formClose(EndReason reason);
+  void installInputFilter();
+  [[nodiscard]] InputContext inputContext() const;
+  void finishScreenSaver(bool finish);
 
   LaunchDecision launch_;
   SaverMode mode_;
   platform::CursorCounter& cursor_;
   std::string exePath_;
+  std::function<void(const std::string&)> openAddress_;
   std::unique_ptr<SaverShow> show_;
   std::optional<payload::Payload> payload_;
   Random random_;
   std::unique_ptr<SaverContext> context_;
+  std::unique_ptr<DeactivateScrSaver> inputFilter_;
+  std::string exitLink_;  // opened when the show ends as the user asked
 
   PictureView* prImage_ = nullptr;
   SurfaceView* image32_ = nullptr;

@@ -7,10 +7,14 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include "TestSaver.h"
 #include "app/ApplicationTitle.h"
+#include "app/InputFilter.h"
 #include "app/PictureView.h"
 #include "app/SurfaceView.h"
 #include "app/TSSWindow.h"
@@ -50,8 +54,17 @@ class WindowTest : public ::testing::Test {
     return out.string();
   }
 
+  template <typename F>
+  static testing::TestSaverOptions with(F change) {
+    testing::TestSaverOptions o;
+    change(o);
+    return o;
+  }
+
   std::unique_ptr<TSSWindow> window(std::vector<std::string> args, std::string exe) {
-    return std::make_unique<TSSWindow>(decideLaunch(args, {}), TSSWindow::Services{cursor_, exe, nullptr});
+    return std::make_unique<TSSWindow>(
+        decideLaunch(args, {}),
+        TSSWindow::Services{cursor_, exe, nullptr, [this](const std::string& a) { opened_.push_back(a); }});
   }
 
   bool tempFolderEmpty() const {
@@ -61,10 +74,11 @@ class WindowTest : public ::testing::Test {
 
   fs::path dir_, engine_;
   CountingCursor cursor_;
+  std::vector<std::string> opened_;  // addresses the program opened
 };
 
 TEST_F(WindowTest, SaverCoversThePrimaryScreenInTheBackgroundColour) {
-  auto w = window({"/s"}, saver({.preview = true, .backColour = 0x996633, .title = ""}));
+  auto w = window({"/s"}, saver(with([](auto& o) { o.backColour = 0x996633; })));
   w->formCreate();
   ASSERT_FALSE(w->endRequested());
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -137,7 +151,7 @@ TEST_F(WindowTest, UnreadablePayloadShowsTheMessageAndEndsNonZero) {
 }
 
 TEST_F(WindowTest, ConfigurationIsADialogAroundThePanelArea) {
-  auto w = window({"/c:1234"}, saver({.preview = true, .backColour = 0, .title = "My Saver"}));
+  auto w = window({"/c:1234"}, saver(with([](auto& o) { o.title = "My Saver"; })));
   w->formCreate();
   ASSERT_FALSE(w->endRequested());
   EXPECT_TRUE(w->isVisible());
@@ -158,7 +172,7 @@ TEST_F(WindowTest, UnparentedPreviewShowsThePreviewBitmap) {
   struct Case { bool preview; };
   for (Case c : {Case{true}, Case{false}}) {
     SCOPED_TRACE(c.preview ? "with preview" : "without preview");
-    auto w = window({"/p"}, saver({.preview = c.preview, .backColour = 0, .title = ""}));
+    auto w = window({"/p"}, saver(with([&](auto& o) { o.preview = c.preview; })));
     w->formCreate();
     ASSERT_FALSE(w->endRequested());
     EXPECT_EQ(w->size(), QSize(152, 112));
@@ -188,6 +202,108 @@ TEST_F(WindowTest, HostWindowsNeedX11) {
     w->formCreate();
     EXPECT_TRUE(w->endRequested()) << args[0];
     EXPECT_EQ(w->exitCode(), 1) << args[0];
+  }
+}
+
+TEST_F(WindowTest, QtEventsMapToInputKinds) {
+  QWindow window;
+  QWidget widget;
+  const QPointF at(7, 9), global(107, 209);
+  QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent left(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent middle(QEvent::MouseButtonPress, at, global, Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
+  QMouseEvent back(QEvent::MouseButtonPress, at, global, Qt::BackButton, Qt::BackButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QKeyEvent f2Up(QEvent::KeyRelease, Qt::Key_F2, Qt::NoModifier);
+  QKeyEvent altX(QEvent::KeyPress, Qt::Key_X, Qt::AltModifier);
+  QKeyEvent altXUp(QEvent::KeyRelease, Qt::Key_X, Qt::AltModifier);
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+  QEvent activate(QEvent::ApplicationActivate), deactivate(QEvent::ApplicationDeactivate);
+  QEvent windowActivate(QEvent::WindowActivate), paint(QEvent::UpdateRequest);
+
+  struct Case {
+    const char* name;
+    const QObject* receiver;
+    const QEvent* event;
+    std::optional<InputKind> kind;
+    InputKey key;
+  };
+  const QObject* app = QCoreApplication::instance();
+  const Case cases[] = {
+      {"move", &window, &move, InputKind::MouseMove, InputKey::None},
+      {"left", &window, &left, InputKind::MouseButtonDown, InputKey::None},
+      {"middle", &window, &middle, InputKind::MouseButtonDown, InputKey::None},
+      {"back button", &window, &back, InputKind::Other, InputKey::None},
+      {"release", &window, &release, std::nullopt, InputKey::None},
+      {"esc", &window, &esc, InputKind::KeyDown, InputKey::Escape},
+      {"f1", &window, &f1, InputKind::KeyDown, InputKey::F1},
+      {"f2 up", &window, &f2Up, InputKind::KeyUp, InputKey::F2},
+      {"alt x", &window, &altX, InputKind::SysKeyDown, InputKey::Other},
+      {"alt x up", &window, &altXUp, InputKind::SysKeyUp, InputKey::Other},
+      {"space", &window, &space, InputKind::KeyDown, InputKey::Other},
+      {"app activate", app, &activate, InputKind::Activate, InputKey::None},
+      {"app deactivate", app, &deactivate, InputKind::Deactivate, InputKey::None},
+      // Second deliveries (to the widget inside the window) and activation
+      // between our own windows are not looked at.
+      {"space to widget", &widget, &space, std::nullopt, InputKey::None},
+      {"move to widget", &widget, &move, std::nullopt, InputKey::None},
+      {"window activate", &widget, &windowActivate, std::nullopt, InputKey::None},
+      {"paint", &window, &paint, std::nullopt, InputKey::None},
+  };
+  for (const Case& c : cases) {
+    const auto in = inputEventOf(c.receiver, c.event);
+    ASSERT_EQ(in.has_value(), c.kind.has_value()) << c.name;
+    if (!in) continue;
+    EXPECT_EQ(in->kind, *c.kind) << c.name;
+    EXPECT_EQ(in->key, c.key) << c.name;
+  }
+  const auto m = inputEventOf(&window, &move);
+  EXPECT_EQ(m->eventPos, (Point{7, 9}));
+  EXPECT_EQ(m->cursorPos, (Point{107, 209}));
+}
+
+TEST_F(WindowTest, InputEndsTheShowAndOpensTheExitAddress) {
+  struct Case {
+    const char* name;
+    std::string f1Link;
+    int key;              // pressed after a 3-pixel mouse move; 0: a left click instead
+    bool ends;
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {
+      {"F2 keeps the show", "http://f1.example/", Qt::Key_F2, false, {}},
+      {"F1 opens the F1 address", "http://f1.example/", Qt::Key_F1, true, {"http://f1.example/"}},
+      {"F1 without F1 address", "", Qt::Key_F1, true, {"http://exit.example/"}},
+      {"click", "http://f1.example/", 0, true, {"http://exit.example/"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    opened_.clear();
+    auto w = window({"/s"}, saver(with([&](auto& o) {
+                      o.exitLink = "http://exit.example/";
+                      o.f1Link = c.f1Link;
+                    })));
+    w->formCreate();
+    ASSERT_FALSE(w->endRequested());
+    QWindow* handle = w->windowHandle();
+    const QPointF p = QPointF(w->startCursorPos().x + 3, w->startCursorPos().y + 3);
+    QMouseEvent jitter(QEvent::MouseMove, p, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &jitter);
+    EXPECT_FALSE(w->endRequested());
+    if (c.key) {
+      QKeyEvent key(QEvent::KeyPress, c.key, Qt::NoModifier);
+      QCoreApplication::sendEvent(handle, &key);
+    } else {
+      QMouseEvent click(QEvent::MouseButtonPress, p, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(handle, &click);
+    }
+    EXPECT_EQ(w->endRequested(), c.ends);
+    EXPECT_EQ(opened_, c.opened);
+    // A signal ends without opening anything.
+    w->requestEnd(EndReason::Signal, 0);
+    EXPECT_EQ(opened_, c.opened);
   }
 }
 

@@ -2,7 +2,8 @@
 # The full-screen saver in its own windows: with two monitors the primary one
 # is covered by the main window and the second by a window of its own, both in
 # the background colour; SIGINT ends the program cleanly. Stopping and
-# continuing the process (SIGSTOP/SIGCONT) leaves it working.
+# continuing the process (SIGSTOP/SIGCONT) leaves it working. Input: a mouse
+# jitter of 3 pixels leaves the show running, a key press ends it.
 source "$(dirname "$0")/lib.sh"
 start_xvfb 1280x800
 xrandr --setmonitor '*left' 640/169x800/212+0+0 screen >/dev/null
@@ -27,4 +28,16 @@ status=0
 wait_exit "$saver" || status=$?
 [ "$status" -eq 0 ] || fail "SIGINT: status $status"
 temp_folder_empty || fail "files left in the temp folder"
+
+spawn "$WORK/saver" /s
+saver=$!
+wait_for pixel_is 900 400 336699 || fail "second run not drawn"
+sleep 0.5
+xdotool mousemove_relative 3 3
+sleep 0.5
+kill -0 "$saver" || fail "a 3-pixel mouse move ended the show"
+xdotool key space
+status=0
+wait_exit "$saver" || status=$?
+[ "$status" -eq 0 ] || fail "a key press: status $status"
 echo PASS

@@ -37,15 +37,21 @@ struct TestSaverOptions {
   bool preview = true;
   std::uint32_t backColour = 0x000000;  // 0xRRGGBB
   std::string title;
+  // ExitMouseMove, ExitMouseButton, ExitKeyboard, ExitESC.
+  bool exits[4] = {true, true, true, false};
+  std::string exitLink, f1Link;
 };
 
 inline payload::SaverContent testSaverContent(const TestSaverOptions& o) {
   payload::SaverContent content;
   content.header.Seconds = 5;
   content.header.BackStyle = 1;
-  content.header.ExitMouseMove = 1;
-  content.header.ExitMouseButton = 1;
-  content.header.ExitKeyboard = 1;
+  content.header.ExitMouseMove = o.exits[0];
+  content.header.ExitMouseButton = o.exits[1];
+  content.header.ExitKeyboard = o.exits[2];
+  content.header.ExitESC = o.exits[3];
+  content.extra[payload::ExtraString::Exitlink] = o.exitLink;
+  content.extra[payload::ExtraString::F1link] = o.f1Link;
   content.header.EffectSpeed = 5;
   content.header.BackColor1 = content.header.BackColor2 = Color32::fromPixel(o.backColour).colorRef();
   content.extra[payload::ExtraString::Title] = o.title;

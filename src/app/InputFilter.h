@@ -1,0 +1,43 @@
+#pragma once
+// DeactivateScrSaver: the saver's application-wide input filter. Qt events
+// are first mapped to the input kinds of show/ExitRules.h (inputEventOf, a
+// pure function), then decideInput applies the exit rules and the filter
+// carries out the decision. Every event is still delivered as usual.
+//
+// Input from the window system reaches Qt's window objects (QWindow) before
+// the widgets inside them; the filter looks only at that first delivery, so
+// each key press or mouse move counts once.
+#include <functional>
+#include <optional>
+
+#include <QObject>
+
+#include "show/ExitRules.h"
+
+class QEvent;
+
+namespace lantern::app {
+
+// The input kind of a Qt event sent to `receiver`; nullopt for events the
+// filter does not look at (repeated deliveries, events of no interest).
+[[nodiscard]] std::optional<InputEvent> inputEventOf(const QObject* receiver, const QEvent* event);
+
+class DeactivateScrSaver final : public QObject {
+ public:
+  struct Actions {
+    std::function<InputContext()> context;         // exit settings, start position, ...
+    std::function<void(bool finish)> finishScreenSaver;
+    std::function<void()> showCursor;
+    std::function<void()> useF1Link;               // F1: the F1 address becomes the exit address
+    std::function<void()> setWallpaper;            // F2
+  };
+  explicit DeactivateScrSaver(Actions actions) : actions_(std::move(actions)) {}
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* event) override;
+
+ private:
+  Actions actions_;
+};
+
+}  // namespace lantern::app
