@@ -18,6 +18,8 @@
 #include "app/SurfaceView.h"
 #include "core/Trace.h"
 #include "platform/AddressOpener.h"
+#include "settings/JsonSettingsStore.h"
+#include "settings/SettingsWrite.h"
 #include "payload/PayloadError.h"
 #include "payload/TempDir.h"
 
@@ -233,6 +235,7 @@ void TSSWindow::setUpPreview() {
 void TSSWindow::setUpConfiguration() {
   frameworkActive_ = true;
   if (!readData(payload::ReadMode::Configuration, {})) return;
+  reportDamagedSettings();
   image32_->hide();
   prImage_->hide();
   panelDisplay_->hide();
@@ -252,9 +255,13 @@ void TSSWindow::setUpConfiguration() {
 // ---- Reading the payload ---------------------------------------------------
 
 bool TSSWindow::readData(payload::ReadMode mode, payload::ReadSteps steps) {
-  auto settings = std::move(steps.settings);
-  steps.settings = [this, settings](payload::PayloadHeader& h, payload::TSCVarSizeInfo& x) {
-    if (settings) settings(h, x);
+  auto showSteps = std::move(steps.settings);
+  if (!store_) store_ = std::make_unique<settings::JsonSettingsStore>(settings::JsonSettingsStore::defaultFolder());
+  steps.settings = [this, mode, showSteps](payload::PayloadHeader& h, payload::TSCVarSizeInfo& x) {
+    // The stored settings over the payload's defaults, put back into the
+    // header that the rest of the program reads.
+    settings_ = settings::readSettings(*store_, h, x, mode);
+    if (showSteps) showSteps(h, x);
     const QString title = QString::fromLatin1(x.Title().data(), qsizetype(x.Title().size()));
     setApplicationTitle(title);
     setWindowTitle(title);
@@ -279,6 +286,13 @@ void TSSWindow::showReadFailure() {
                   QMessageBox::Ok);
   box.exec();
   requestEnd(EndReason::StartFailed, 1);
+}
+
+void TSSWindow::reportDamagedSettings() {
+  if (!settings_ || !settings_->damage) return;
+  QMessageBox box(QMessageBox::Warning, applicationTitle(),
+                  QString::fromStdString(settings::damagedFileMessage(*settings_->damage)), QMessageBox::Ok);
+  box.exec();
 }
 
 void TSSWindow::failStart(const std::string& message) {
@@ -349,6 +363,12 @@ void TSSWindow::formClose(EndReason reason) {
     cursor_.show();
     cursor_.show();
     frameworkActive_ = false;
+  }
+  // Closing the panel writes the settings; a signal ends without writing.
+  if (reason == EndReason::Closed && mode_ == SaverMode::Configuration && settings_ && store_ && payload_) {
+    const settings::StoreWriteResult r =
+        settings::writeSettingsFromPanel(*store_, payload_->extra.Title(), settings_->panel);
+    if (!r.ok) std::fprintf(stderr, "lanternslide: settings not saved: %s\n", r.error.c_str());
   }
   // Only a show that the user ended opens the exit address.
   if (reason == EndReason::Closed && mode_ == SaverMode::Saver && !exitLink_.empty())

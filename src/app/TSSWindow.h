@@ -27,6 +27,8 @@
 #include "payload/PayloadReader.h"
 #include "platform/CursorCounter.h"
 #include "platform/X11HostWindow.h"
+#include "settings/SettingsRead.h"
+#include "settings/SettingsStore.h"
 
 class QWindow;
 
@@ -72,6 +74,9 @@ class TSSWindow final : public QWidget {
   [[nodiscard]] const payload::Payload* payload() const { return payload_ ? &*payload_ : nullptr; }
   [[nodiscard]] Point startCursorPos() const { return startCursorPos_; }
   [[nodiscard]] const std::string& exitLink() const { return exitLink_; }
+  [[nodiscard]] const settings::SettingsReadOutcome* settings() const {
+    return settings_ ? &*settings_ : nullptr;
+  }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -84,6 +89,7 @@ class TSSWindow final : public QWidget {
   void setUpConfiguration();
   [[nodiscard]] bool readData(payload::ReadMode mode, payload::ReadSteps steps);
   void showReadFailure();
+  void reportDamagedSettings();
   void failStart(const std::string& message);
   [[nodiscard]] bool embedInto(platform::X11WindowId id, Size size);
   void createSecondMonitorForm();
@@ -100,6 +106,8 @@ class TSSWindow final : public QWidget {
   std::function<void(const std::string&)> openAddress_;
   std::unique_ptr<SaverShow> show_;
   std::optional<payload::Payload> payload_;
+  std::unique_ptr<settings::SettingsStore> store_;
+  std::optional<settings::SettingsReadOutcome> settings_;  // Saver and Configuration
   Random random_;
   std::unique_ptr<SaverContext> context_;
   std::unique_ptr<DeactivateScrSaver> inputFilter_;

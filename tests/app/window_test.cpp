@@ -19,6 +19,8 @@
 #include "app/SurfaceView.h"
 #include "app/TSSWindow.h"
 #include "payload/PayloadReader.h"
+#include "settings/JsonSettingsStore.h"
+#include "settings/SettingsKey.h"
 
 namespace lantern::app {
 namespace {
@@ -305,6 +307,37 @@ TEST_F(WindowTest, InputEndsTheShowAndOpensTheExitAddress) {
     w->requestEnd(EndReason::Signal, 0);
     EXPECT_EQ(opened_, c.opened);
   }
+}
+
+TEST_F(WindowTest, SettingsAreReadAtStartAndWrittenWhenThePanelCloses) {
+  settings::JsonSettingsStore store(dir_ / "config" / "lanternslide");
+  const fs::path file = store.filePath();
+
+  // A signal ends the panel without writing; closing it writes.
+  for (EndReason reason : {EndReason::Signal, EndReason::Closed}) {
+    auto w = window({"/c"}, saver(with([](auto& o) { o.title = "Panel"; })));
+    w->formCreate();
+    ASSERT_FALSE(w->endRequested());
+    w->requestEnd(reason, 0);
+    EXPECT_EQ(fs::exists(file), reason == EndReason::Closed);
+  }
+  const auto written = store.readKey(settings::settingsKeyFor("Panel"));
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(written->at("Seconds"), settings::StoreValue(std::int32_t(5)));
+
+  // A stored value overrides the payload's default in the saver: with the
+  // keyboard exit off, a key press no longer ends the show; a click does.
+  ASSERT_TRUE(store.writeKey(settings::settingsKeyFor("Stored"), {{"ExitKeyboard", std::int32_t(0)}}).ok);
+  auto w = window({"/s"}, saver(with([](auto& o) { o.title = "Stored"; })));
+  w->formCreate();
+  ASSERT_FALSE(w->endRequested());
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+  QCoreApplication::sendEvent(w->windowHandle(), &key);
+  EXPECT_FALSE(w->endRequested());
+  const QPointF p(w->startCursorPos().x, w->startCursorPos().y);
+  QMouseEvent click(QEvent::MouseButtonPress, p, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w->windowHandle(), &click);
+  EXPECT_TRUE(w->endRequested());
 }
 
 }  // namespace
