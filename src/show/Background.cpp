@@ -97,24 +97,33 @@ class CoveredRow {
 
  private:
   void merge(Span s) {
-    std::vector<Span> out;
-    out.reserve(spans_.size() + 1);
+    // Nested shapes keep the covered part of a row one interval: grow it in place.
+    if (spans_.empty()) {
+      spans_.push_back(s);
+      return;
+    }
+    if (spans_.size() == 1 && s.right >= spans_[0].left && s.left <= spans_[0].right) {
+      spans_[0] = {std::min(s.left, spans_[0].left), std::max(s.right, spans_[0].right)};
+      return;
+    }
+    scratch_.clear();
     bool placed = false;
     for (const Span& c : spans_) {
       if (c.right < s.left) {
-        out.push_back(c);
+        scratch_.push_back(c);
       } else if (c.left > s.right) {
-        if (!placed) out.push_back(s), placed = true;
-        out.push_back(c);
+        if (!placed) scratch_.push_back(s), placed = true;
+        scratch_.push_back(c);
       } else {
         s.left = std::min(s.left, c.left);
         s.right = std::max(s.right, c.right);
       }
     }
-    if (!placed) out.push_back(s);
-    spans_.swap(out);
+    if (!placed) scratch_.push_back(s);
+    spans_.swap(scratch_);
   }
   std::vector<Span> spans_;
+  std::vector<Span> scratch_;
 };
 
 struct StepColours {
@@ -140,6 +149,11 @@ void paintNested(Bitmap32& bmp, int count, StepColours colours, SpanOf spanOf) {
   }
 }
 
+// Patterns that only change across the width: paint the first row, copy it down.
+void replicateFirstRow(Bitmap32& bmp) {
+  for (int y = 1; y < bmp.height(); ++y) std::copy_n(bmp.scanline(0), bmp.width(), bmp.scanline(y));
+}
+
 void paintBands(Bitmap32& bmp, StepColours colours, bool horizontal) {
   const int W = bmp.width(), H = bmp.height();
   for (int i = 0; i <= 255; ++i) {
@@ -147,8 +161,9 @@ void paintBands(Bitmap32& bmp, StepColours colours, bool horizontal) {
     if (horizontal)
       fillRect(bmp, {0, mulDiv(i, H, 256), W, mulDiv(i + 1, H, 256)}, c);
     else
-      fillRect(bmp, {mulDiv(i, W, 256), 0, mulDiv(i + 1, W, 256), H}, c);
+      fillRect(bmp, {mulDiv(i, W, 256), 0, mulDiv(i + 1, W, 256), 1}, c);
   }
+  if (!horizontal) replicateFirstRow(bmp);
 }
 
 void paintMirroredLines(Bitmap32& bmp, std::uint32_t c1, std::uint32_t c2, bool rows) {
@@ -161,10 +176,11 @@ void paintMirroredLines(Bitmap32& bmp, std::uint32_t c1, std::uint32_t c2, bool 
       fillRect(bmp, {0, i, W, i + 1}, c);
       fillRect(bmp, {0, H - i - 1, W, H - i}, c);
     } else {
-      fillRect(bmp, {i, 0, i + 1, H}, c);
-      fillRect(bmp, {W - i - 1, 0, W - i, H}, c);
+      fillRect(bmp, {i, 0, i + 1, 1}, c);
+      fillRect(bmp, {W - i - 1, 0, W - i, 1}, c);
     }
   }
+  if (!rows) replicateFirstRow(bmp);
 }
 
 void paintEllipses(Bitmap32& bmp, StepColours colours) {

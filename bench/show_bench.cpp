@@ -1,0 +1,219 @@
+// Picture load and composition (the picture path of LoadImage) against
+// vipsthumbnail, and PaintBackground per style.
+//
+//   show_bench                 set up the pictures, print the comparison table,
+//                              then run the Google Benchmark cases
+//   show_bench --peak-one F    decode and compose F once (peak memory probe)
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/Blit.h"
+#include "core/Random.h"
+#include "show/Background.h"
+#include "show/Blend.h"
+#include "show/PictureLoader.h"
+#include "show/Placement.h"
+
+namespace fs = std::filesystem;
+using namespace lantern;
+
+namespace {
+
+const fs::path kDir = fs::temp_directory_path() / "lanternslide-show-bench";
+const char* kElephants = "/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg";
+constexpr Size kScreen{1920, 1080};
+
+struct Picture {
+  const char* label;
+  std::string file;
+  const char* make;  // ImageMagick arguments after the source; empty: the source itself
+};
+
+std::vector<Picture> pictures() {
+  return {
+      {"baseline JPEG 6000x4000", (kDir / "base-6000x4000.jpg").string(),
+       "-resize 6000x4000! -interlace none -quality 90"},
+      {"progressive JPEG 5640x3172", kElephants, ""},
+      {"baseline JPEG 7680x4320", (kDir / "base-7680x4320.jpg").string(),
+       "-resize 7680x4320! -interlace none -quality 90"},
+      {"baseline JPEG 8000x6000", (kDir / "base-8000x6000.jpg").string(),
+       "-resize 8000x6000! -interlace none -quality 90"},
+      {"PNG 3840x2160", (kDir / "png-3840x2160.png").string(), "-resize 3840x2160!"},
+  };
+}
+
+bool setUp() {
+  fs::create_directories(kDir);
+  if (!fs::exists(kElephants)) {
+    std::fprintf(stderr, "missing %s (package mate-backgrounds)\n", kElephants);
+    return false;
+  }
+  for (const Picture& p : pictures()) {
+    if (!*p.make || fs::exists(p.file)) continue;
+    const std::string cmd = std::string("convert ") + kElephants + " " + p.make + " " + p.file;
+    std::fprintf(stderr, "making %s\n", p.file.c_str());
+    if (std::system(cmd.c_str()) != 0) return false;
+  }
+  return true;
+}
+
+// What LoadImage does with a picture item after extraction: size, place,
+// decode (scaled when it will be shrunk), blend into the reused composite.
+struct Composer {
+  PictureLoader loader;
+  Random random{1};
+  Bitmap32 background{kScreen.width, kScreen.height, 0xFF203040};
+  Bitmap32 composite;
+  Bitmap32 item;
+
+  void compose(const std::string& file) {
+    composite.resize(kScreen.width, kScreen.height);
+    copyRect(composite, {0, 0}, background, background.rect());
+    const Size own = loader.probe(file);
+    const Rect r = destinationRect(0, kScreen, own, random);
+    loader.load(file, item, r.size());
+    BlendPicture(item, composite, r);
+  }
+};
+
+struct Run {
+  double ms = 0;
+  long peakKiB = 0;
+  bool ok = false;
+};
+
+// Runs argv in a child and measures its wall time and peak resident memory.
+Run runChild(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    if (devnull >= 0) {
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+    }
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage ru{};
+  wait4(pid, &status, 0, &ru);
+  const auto t1 = std::chrono::steady_clock::now();
+  return {std::chrono::duration<double, std::milli>(t1 - t0).count(), ru.ru_maxrss,
+          WIFEXITED(status) && WEXITSTATUS(status) == 0};
+}
+
+std::vector<std::string> vipsArgs(const std::string& file) {
+  return {"vipsthumbnail", file, "-s", "1920x1080", "-o", (kDir / "vips-out.v").string()};
+}
+
+// Median of n runs.
+Run medianOf(int n, const std::vector<std::string>& args) {
+  std::vector<Run> runs;
+  for (int i = 0; i < n; ++i) runs.push_back(runChild(args));
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.ms < b.ms; });
+  return runs[runs.size() / 2];
+}
+
+void printTable(const std::string& self) {
+  // Child processes first, while this process is still small: a child's peak
+  // counts what it inherits at fork.
+  const Run idle = medianOf(3, {self, "--peak-one", "none"});
+  std::vector<Run> oursPeak, vips;
+  for (const Picture& p : pictures()) {
+    oursPeak.push_back(medianOf(3, {self, "--peak-one", p.file}));
+    vips.push_back(medianOf(5, vipsArgs(p.file)));
+  }
+  std::printf("\n%-28s %9s %9s %6s %11s %11s %11s\n", "picture -> 1920x1080", "ours ms",
+              "vips ms", "ratio", "ours peak", "ours net", "vips peak");
+  const std::vector<Picture> list = pictures();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Picture& p = list[i];
+    Composer c;
+    c.compose(p.file);  // warm the file cache
+    std::vector<double> times;
+    for (int k = 0; k < 5; ++k) {
+      const auto t0 = std::chrono::steady_clock::now();
+      c.compose(p.file);
+      times.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(times.begin(), times.end());
+    const double ours = times[times.size() / 2];
+    std::printf("%-28s %9.1f %9.1f %6.2f %7.1f MiB %7.1f MiB %7.1f MiB%s\n", p.label, ours,
+                vips[i].ms, ours / vips[i].ms, oursPeak[i].peakKiB / 1024.0,
+                (oursPeak[i].peakKiB - idle.peakKiB) / 1024.0, vips[i].peakKiB / 1024.0,
+                vips[i].ok && oursPeak[i].ok ? "" : "  (a run failed)");
+  }
+  std::printf("(ours: decode + compose in process, median of 5; vips: the whole vipsthumbnail\n"
+              " process, median of 5; peaks are whole processes, ours net = minus the same\n"
+              " process idle, %.1f MiB)\n\n",
+              idle.peakKiB / 1024.0);
+}
+
+void BM_ComposePicture(benchmark::State& state, std::string file) {
+  Composer c;
+  for (auto _ : state) {
+    c.compose(file);
+    benchmark::DoNotOptimize(c.composite.bits());
+  }
+}
+
+void BM_Vipsthumbnail(benchmark::State& state, std::string file) {
+  for (auto _ : state) {
+    const Run r = runChild(vipsArgs(file));
+    if (!r.ok) state.SkipWithError("vipsthumbnail failed");
+  }
+}
+
+void BM_PaintBackground(benchmark::State& state) {
+  Bitmap32 canvas(1920, 1080);
+  const int style = int(state.range(0));
+  for (auto _ : state) {
+    PaintBackground(canvas, style, 0x00204080, 0x00F0C010, canvas.rect());
+    benchmark::DoNotOptimize(canvas.bits());
+  }
+}
+BENCHMARK(BM_PaintBackground)->DenseRange(1, 8)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--peak-one") {
+    if (std::string(argv[2]) == "none") return 0;
+    Composer c;
+    c.compose(argv[2]);
+    return 0;
+  }
+  if (!setUp()) return 1;
+  printTable(argv[0]);
+  for (const Picture& p : pictures()) {
+    benchmark::RegisterBenchmark((std::string("ComposePicture/") + p.label).c_str(),
+                                 BM_ComposePicture, p.file)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("Vipsthumbnail/") + p.label).c_str(),
+                                 BM_Vipsthumbnail, p.file)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
