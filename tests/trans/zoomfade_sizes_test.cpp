@@ -13,8 +13,9 @@ int frameLimit(int effect, int n) {
 }
 
 // Every sweep, zoom and fade on tiny and odd screens and short counts: it
-// ends, stays within its frame budget, repaints only inside the screen (the
-// zooms' rounded edges may reach a pixel beyond) and leaves the new picture.
+// ends, stays within its frame budget, repaints only well-formed rectangles
+// inside the screen (the zooms' rounded edges may reach a pixel beyond) and
+// leaves the new picture.
 TEST(ZoomFadeSizes, TinyAndOddScreensAndShortCounts) {
   const Size sizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 5}, {119, 95}};
   for (int effect = 101; effect <= 116; ++effect)
@@ -33,7 +34,7 @@ TEST(ZoomFadeSizes, TinyAndOddScreensAndShortCounts) {
         for (const RepaintRecord& r : h.repaints) {
           const Rect d = r.destRect;
           EXPECT_TRUE(d.left >= -slack && d.top >= -slack && d.right <= s.width + slack &&
-                      d.bottom <= s.height + slack)
+                      d.bottom <= s.height + slack && d.left <= d.right && d.top <= d.bottom)
               << "frame " << r.frame << ": " << d.left << "," << d.top << "," << d.right << ","
               << d.bottom;
         }

@@ -100,8 +100,10 @@ void RunSweepEffect(EffectContext& ctx, int subNumber) {
   bool finished = false;
   for (long long i = 0; !ctx.stopRequested() && !finished && i <= cap; ++i) {
     ctx.beginFrame();
-    const Rect block{std::max(s.x, 0), std::max(s.y, 0), std::min(s.x + bw, w),
-                     std::min(s.y + bh, h)};
+    Rect block{std::max(s.x, 0), std::max(s.y, 0), std::min(s.x + bw, w), std::min(s.y + bh, h)};
+    // On screens a few pixels wide the block can lie wholly off the screen;
+    // the repaint then gets the empty rectangle, never an inverted one.
+    if (block.left > block.right || block.top > block.bottom) block = Rect{};
     ctx.paintRect(PictureSource::New, block);
     ctx.waitForNextFrame();
     advance(s, row.lapSign, bw, bh);
