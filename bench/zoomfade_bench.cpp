@@ -11,6 +11,10 @@
 //   the whole work picture; BM_Memcpy/<width>: a memcpy of one frame.
 // BM_SweepBlock/<width>/<speed>: the sweep's block copied onto the screen,
 //   and BM_MemcpyBlock/<width>/<speed>: a memcpy of the same bytes.
+// BM_Paced/<effect>: a whole transition at 1920x1080, N = 240, paced by the
+//   real clock at FrameInterval 9; paced_ratio = total time / the pacing's
+//   own minimum (sweeps and fades wait after every frame, zooms not after
+//   the last).
 // Counters: ms_per_frame, minflt_per_frame (minor page faults, getrusage).
 #include <QImage>
 #include <QPainter>
@@ -24,6 +28,7 @@
 #include "core/Blit.h"
 #include "core/Rounding.h"
 #include "trans/AlphaBlend.h"
+#include "trans/EffectRunner.h"
 #include "trans/SpeedRule.h"
 #include "trans/ZoomPieces.h"
 
@@ -200,6 +205,38 @@ void BM_MemcpyBlock(benchmark::State& state) {
   }
 }
 
+void BM_Paced(benchmark::State& state) {
+  const int effect = int(state.range(0));
+  const Size s{1920, 1080};
+  const int n = 240, interval = 9;
+  const Bitmap32 oldPicture = picture(s, 0x777777), newPicture = picture(s, 0);
+  Bitmap32 screen;
+  EffectRunner runner;
+  double seconds = 0, expected = 0, frames = 0;
+  for (auto _ : state) {
+    screen.assign(oldPicture);
+    EffectRunOptions run;
+    run.effect = effect;
+    run.frameCount = n;
+    run.frameInterval = interval;
+    run.pacing = Pacing::RealTime;
+    run.finalRepaint = FinalRepaint::Skip;
+    const auto start = std::chrono::steady_clock::now();
+    const EffectRunResult r = runner.run(screen, newPicture, run);
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(t);
+    const bool zoom = effect >= 103 && effect <= 114;
+    seconds += t;
+    expected += double(zoom ? r.frames - 1 : r.frames) * interval / 1000.0;
+    frames += r.frames;
+  }
+  const double it = double(state.iterations());
+  state.counters["frames"] = frames / it;
+  state.counters["paced_ms"] = seconds * 1000 / it;
+  state.counters["expected_ms"] = expected * 1000 / it;
+  state.counters["paced_ratio"] = expected > 0 ? seconds / expected : 0;
+}
+
 void zoomArgs(benchmark::internal::Benchmark* b, bool withImpl) {
   for (int effect : {103, 104, 108, 112, 114})
     for (int w : {1920, 3840}) {
@@ -212,6 +249,7 @@ void zoomArgs(benchmark::internal::Benchmark* b, bool withImpl) {
     }
 }
 
+BENCHMARK(BM_Paced)->DenseRange(101, 116)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomScale)->Apply([](auto* b) { zoomArgs(b, true); })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomFrame)->Apply([](auto* b) { zoomArgs(b, false); })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Blend)->ArgsProduct({{0, 1}, {1920, 3840}})->Unit(benchmark::kMillisecond);
