@@ -94,7 +94,8 @@ void QtMainThreadInvoker::runQueued() {
         error = std::current_exception();
       }
       std::lock_guard lock(mutex_);
-      call->error = error;
+      // Moved, not copied: the caller owns the only reference from here on.
+      call->error = std::move(error);
       call->done = true;  // the caller may return (and free call) from here on
       changed_.notify_all();
     } else {
