@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "tools/fx/FxOptions.h"
+
+namespace lantern::fx {
+namespace {
+
+TEST(FxOptions, ParsesTheCommandLine) {
+  const ParseResult r = parseFxOptions(
+      {"--effect", "14", "--size", "1000x700", "--frames=40", "--log", "--png", "out", "--bench"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.effect, 14);
+  ASSERT_TRUE(r.options.size.has_value());
+  EXPECT_EQ(*r.options.size, (Size{1000, 700}));
+  EXPECT_EQ(r.options.frames, 40);
+  EXPECT_TRUE(r.options.log);
+  EXPECT_TRUE(r.options.bench);
+  EXPECT_EQ(r.options.pngDir, "out");
+  // Any number is an effect (outside 1..116 a random one); a picture gives the size.
+  const ParseResult n = parseFxOptions({"--effect", "-1", "--new", "a.png"});
+  EXPECT_EQ(n.error, "");
+  EXPECT_EQ(n.options.effect, -1);
+}
+
+TEST(FxOptions, RejectsBadInputWithAClearMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--size", "0x3"}, "--size must be WIDTHxHEIGHT"},
+           {{"--size", "12"}, "--size must be WIDTHxHEIGHT"},
+           {{"--size", "100000x100000"}, "too large"},
+           {{"--size", "8x8", "--frames", "0"}, "--frames must be a whole number from 1"},
+           {{"--size", "8x8", "--frames", "4x"}, "--frames must be"},
+           {{"--size", "8x8", "--effect"}, "--effect needs N"},
+           {{"--size", "8x8", "--log=1"}, "--log takes no value"},
+           {{"--size", "8x8", "--wobble"}, "unknown option '--wobble'"},
+           {{"--frames", "8"}, "--size is needed"},
+       }) {
+    const ParseResult r = parseFxOptions(c.args);
+    EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+  }
+}
+
+}  // namespace
+}  // namespace lantern::fx
