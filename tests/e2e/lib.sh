@@ -30,16 +30,15 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 spawn() { "$@" & PIDS+=($!); }
 
 start_xvfb() {
-  local geometry=${1:-800x600} n
-  for n in $(seq 90 190); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -noreset -nolisten tcp -br -screen 0 "${geometry}x24" >"$WORK/xvfb.log" 2>&1 &
-    local pid=$!
-    export DISPLAY=":$n"
-    if wait_for xdpyinfo >/dev/null 2>&1; then PIDS+=("$pid"); return 0; fi
-    kill "$pid" 2>/dev/null || true
-  done
-  fail "no free X display"
+  local geometry=${1:-800x600}
+  # Xvfb picks a free display number itself and writes it to fd 3, so tests
+  # running side by side never share a server.
+  Xvfb -displayfd 3 -noreset -nolisten tcp -br -screen 0 "${geometry}x24" \
+    3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  PIDS+=($!)
+  wait_for test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  export DISPLAY=":$(head -1 "$WORK/display")"
+  wait_for xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
 }
 
 wait_for() {
