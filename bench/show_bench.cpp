@@ -90,10 +90,17 @@ struct Composer {
 };
 
 struct Run {
-  double ms = 0;
+  double ms = 0;     // wall time
   long peakKiB = 0;
   bool ok = false;
+  double cpuMs = 0;  // user + system time of all its threads
 };
+
+double processCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 // Runs argv in a child and measures its wall time and peak resident memory.
 Run runChild(const std::vector<std::string>& args) {
@@ -115,8 +122,10 @@ Run runChild(const std::vector<std::string>& args) {
   rusage ru{};
   wait4(pid, &status, 0, &ru);
   const auto t1 = std::chrono::steady_clock::now();
+  const double cpu = (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
+                     (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
   return {std::chrono::duration<double, std::milli>(t1 - t0).count(), ru.ru_maxrss,
-          WIFEXITED(status) && WEXITSTATUS(status) == 0};
+          WIFEXITED(status) && WEXITSTATUS(status) == 0, cpu};
 }
 
 std::vector<std::string> vipsArgs(const std::string& file) {
@@ -140,29 +149,34 @@ void printTable(const std::string& self) {
     oursPeak.push_back(medianOf(3, {self, "--peak-one", p.file}));
     vips.push_back(medianOf(5, vipsArgs(p.file)));
   }
-  std::printf("\n%-28s %9s %9s %6s %11s %11s %11s\n", "picture -> 1920x1080", "ours ms",
-              "vips ms", "ratio", "ours peak", "ours net", "vips peak");
+  std::printf("\n%-28s %9s %9s %6s %9s %9s %6s %11s %11s %11s\n", "picture -> 1920x1080",
+              "ours ms", "vips ms", "ratio", "ours cpu", "vips cpu", "ratio", "ours peak",
+              "ours net", "vips peak");
   const std::vector<Picture> list = pictures();
   for (std::size_t i = 0; i < list.size(); ++i) {
     const Picture& p = list[i];
     Composer c;
     c.compose(p.file);  // warm the file cache
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     for (int k = 0; k < 5; ++k) {
       const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = processCpuMs();
       c.compose(p.file);
+      cpu.push_back(processCpuMs() - c0);
       times.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(times.begin(), times.end());
-    const double ours = times[times.size() / 2];
-    std::printf("%-28s %9.1f %9.1f %6.2f %7.1f MiB %7.1f MiB %7.1f MiB%s\n", p.label, ours,
-                vips[i].ms, ours / vips[i].ms, oursPeak[i].peakKiB / 1024.0,
+    std::sort(cpu.begin(), cpu.end());
+    const double ours = times[times.size() / 2], oursCpu = cpu[cpu.size() / 2];
+    std::printf("%-28s %9.1f %9.1f %6.2f %9.1f %9.1f %6.2f %7.1f MiB %7.1f MiB %7.1f MiB%s\n",
+                p.label, ours, vips[i].ms, ours / vips[i].ms, oursCpu, vips[i].cpuMs,
+                oursCpu / vips[i].cpuMs, oursPeak[i].peakKiB / 1024.0,
                 (oursPeak[i].peakKiB - idle.peakKiB) / 1024.0, vips[i].peakKiB / 1024.0,
                 vips[i].ok && oursPeak[i].ok ? "" : "  (a run failed)");
   }
   std::printf("(ours: decode + compose in process, median of 5; vips: the whole vipsthumbnail\n"
-              " process, median of 5; peaks are whole processes, ours net = minus the same\n"
+              " process, median of 5 by wall time; cpu = user + system of all threads; peaks are whole processes, ours net = minus the same\n"
               " process idle, %.1f MiB)\n\n",
               idle.peakKiB / 1024.0);
 }
