@@ -26,7 +26,10 @@ enum class WaitMode {
 class TransitionEngine {
  public:
   struct Setup {
-    MainThreadInvoker& invoker;  // reaches the main thread; shutdown closes it
+    // Reaches the main thread from the worker (QtMainThreadInvoker in the
+    // program); shutdown closes it. InlineInvoker does not do: it would run
+    // the repaints on the worker.
+    MainThreadInvoker& invoker;
     Clock& clock = SteadyClock::instance();
     // Fixed seed for the effects' randomness (tests); else reseeded from the
     // clock at every start.
