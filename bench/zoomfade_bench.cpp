@@ -9,7 +9,8 @@
 // BM_Blend/<path>/<width>: one fade frame's blend of two frame-sized pictures
 //   (path 0 fast, 1 plain); BM_FadeFrame/<width>: blend plus the repaint of
 //   the whole work picture; BM_Memcpy/<width>: a memcpy of one frame.
-// BM_SweepBlock/<width>/<speed>: the sweep's block copied onto the screen,
+// BM_SweepBlock/<width>/<speed>/<in place>: the sweep's block copied onto
+//   the screen, moving along the top edge (0) or in place (1),
 //   and BM_MemcpyBlock/<width>/<speed>: a memcpy of the same bytes.
 // BM_Paced/<effect>: a whole transition at 1920x1080, N = 240, paced by the
 //   real clock at FrameInterval 9; paced_ratio = total time / the pacing's
@@ -177,16 +178,19 @@ SweepBlock sweepBlock(Size s, int speed) {
   return {ceilInt(s.width / 8.0), ceilInt(s.height / 8.0), std::max(1, ceilInt(s.height / (n / 4.0)))};
 }
 
+// range(2) 1: the block stays in place (its rows stay in cache), to tell the
+// row-by-row copy from the cost of reaching fresh memory as the block moves.
 void BM_SweepBlock(benchmark::State& state) {
   const Size s = screenFor(int(state.range(0)));
   const SweepBlock b = sweepBlock(s, int(state.range(1)));
+  const bool inPlace = state.range(2) == 1;
   Bitmap32 src = picture(s, 0), screen(s.width, s.height);
   FrameCounters fc{state};
   int x = 0;
   for (auto _ : state) {
     const Rect r = Rect::fromXYWH(x, 0, b.bw, b.bh).clippedTo(s);
     blit(screen, r, src, r);
-    x = x + b.v > s.width - b.bw ? 0 : x + b.v;
+    if (!inPlace) x = x + b.v > s.width - b.bw ? 0 : x + b.v;
     benchmark::DoNotOptimize(screen.bits());
     fc.frames += 1;
   }
@@ -255,7 +259,7 @@ BENCHMARK(BM_ZoomFrame)->Apply([](auto* b) { zoomArgs(b, false); })->Unit(benchm
 BENCHMARK(BM_Blend)->ArgsProduct({{0, 1}, {1920, 3840}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FadeFrame)->Arg(1920)->Arg(3840)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Arg(1920)->Arg(3840)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SweepBlock)->ArgsProduct({{1920, 3840}, {1, 10}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SweepBlock)->ArgsProduct({{1920, 3840}, {1, 10}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyBlock)->ArgsProduct({{1920, 3840}, {1, 10}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
