@@ -95,7 +95,8 @@ void RunSweepEffect(EffectContext& ctx, int subNumber) {
   const int v = std::max(1, ceilInt(h / (n / 4.0)));
   Spiral s = row.start(w, h, bw, bh);
   s.vx = v;
-  // The block never stops: the cap ends a spiral that would not finish.
+  // At most 4 x N + 1 frames: with few frames the block jumps whole screen
+  // heights and the cap ends the spiral before it finishes.
   const long long cap = 4LL * n;
   bool finished = false;
   for (long long i = 0; !ctx.stopRequested() && !finished && i <= cap; ++i) {
