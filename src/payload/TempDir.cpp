@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -47,16 +48,23 @@ void ensurePrivateDir(const std::string& path) {
 }
 
 std::string GetTempDir() {
-  std::string dir;
-  if (std::string runtime = envDir("XDG_RUNTIME_DIR"); !runtime.empty()) {
-    dir = runtime + "/lanternslide";
-  } else {
-    std::string base = envDir("TMPDIR");
-    if (base.empty()) base = "/tmp";
-    dir = base + "/lanternslide-" + std::to_string(::geteuid());
+  // Candidates in order; one that cannot be made private (a missing runtime
+  // folder, another user's folder) gives way to the next.
+  std::vector<std::string> candidates;
+  if (std::string runtime = envDir("XDG_RUNTIME_DIR"); !runtime.empty()) candidates.push_back(runtime + "/lanternslide");
+  const std::string perUser = "/lanternslide-" + std::to_string(::geteuid());
+  if (std::string tmp = envDir("TMPDIR"); !tmp.empty() && tmp != "/tmp") candidates.push_back(tmp + perUser);
+  candidates.push_back("/tmp" + perUser);
+  std::string reasons;
+  for (const std::string& dir : candidates) {
+    try {
+      ensurePrivateDir(dir);
+      return dir + "/";
+    } catch (const TempDirError& e) {
+      reasons += reasons.empty() ? e.what() : std::string("; ") + e.what();
+    }
   }
-  ensurePrivateDir(dir);
-  return dir + "/";
+  throw TempDirError("no private temporary folder: " + reasons);
 }
 
 std::string GetWindowsDir() {

@@ -251,6 +251,16 @@ TEST_F(ExtractTest, TempDirIsPrivateAndOurs) {
   EXPECT_EQ(GetTempDir(), dir().string() + "/lanternslide-" + uid + "/");
   ::setenv("XDG_RUNTIME_DIR", "relative/ignored", 1);
   EXPECT_EQ(GetTempDir(), dir().string() + "/lanternslide-" + uid + "/");
+  // A runtime folder that cannot be used gives way to the next candidate.
+  ::setenv("XDG_RUNTIME_DIR", (dir() / "missing").c_str(), 1);
+  EXPECT_EQ(GetTempDir(), dir().string() + "/lanternslide-" + uid + "/");
+  if (::geteuid() == 0) {
+    const fs::path held = dir() / "held";
+    fs::create_directories(held / ("lanternslide-" + uid));
+    ASSERT_EQ(::chown((held / ("lanternslide-" + uid)).c_str(), 65534, 65534), 0);
+    ::setenv("TMPDIR", held.c_str(), 1);
+    EXPECT_EQ(GetTempDir(), "/tmp/lanternslide-" + uid + "/");  // another user's folder is passed over
+  }
 
   // A looser folder of ours is tightened; a link or another user's folder is refused.
   const fs::path loose = dir() / "loose";
