@@ -3,6 +3,7 @@
 //
 //   show_bench                 set up the pictures, print the comparison table,
 //                              then run the Google Benchmark cases
+//   show_bench --no-table      only the Google Benchmark cases
 //   show_bench --peak-one F    decode and compose F once (peak memory probe)
 #include <benchmark/benchmark.h>
 
@@ -215,8 +216,17 @@ int main(int argc, char** argv) {
     c.compose(argv[2]);
     return 0;
   }
+  // --no-table: only the Google Benchmark cases (e.g. the background styles).
+  bool table = true;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--no-table") {
+      table = false;
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
   if (!setUp()) return 1;
-  printTable(argv[0]);
+  if (table) printTable(argv[0]);
   for (const Picture& p : pictures()) {
     benchmark::RegisterBenchmark((std::string("ComposePicture/") + p.label).c_str(),
                                  BM_ComposePicture, p.file)

@@ -31,29 +31,52 @@ Span centresIn(double a, double b) {
   return {static_cast<int>(std::ceil(a - 0.5)), static_cast<int>(std::ceil(b - 0.5))};
 }
 
-// The row's span of a convex polygon (pixel centres inside, the same
-// half-open rule on every edge, so neighbouring shapes neither overlap nor
-// leave gaps).
-Span convexSpan(const PointD* p, int n, int y) {
-  const double yc = y + 0.5;
-  double lo = 0, hi = 0;
-  bool any = false;
-  for (int k = 0; k < n; ++k) {
-    const PointD a = p[k], b = p[(k + 1) % n];
-    if (a.y == b.y) continue;
-    const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
-    if (yc < y0 || yc >= y1) continue;
-    const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
-    if (!any) {
-      lo = hi = x;
-      any = true;
-    } else {
-      lo = std::min(lo, x);
-      hi = std::max(hi, x);
+// A convex polygon of up to four corners, its edges prepared for scanning:
+// the row's span is the range of pixel centres inside (the same half-open
+// rule on every edge, so neighbouring shapes neither overlap nor leave gaps).
+class ConvexShape {
+ public:
+  ConvexShape() = default;
+  ConvexShape(const PointD* p, int n) {
+    for (int k = 0; k < n; ++k) {
+      const PointD a = p[k], b = p[(k + 1) % n];
+      if (a.y == b.y) continue;
+      edges_[std::size_t(count_++)] = {a.x, a.y, (b.x - a.x) / (b.y - a.y), std::min(a.y, b.y),
+                                       std::max(a.y, b.y)};
+      top_ = std::min(top_, std::min(a.y, b.y));
+      bottom_ = std::max(bottom_, std::max(a.y, b.y));
     }
   }
-  return any ? centresIn(lo, hi) : Span{};
-}
+  [[nodiscard]] Span span(int y) const {
+    const double yc = y + 0.5;
+    if (yc < top_ || yc >= bottom_) return {};
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (int k = 0; k < count_; ++k) {
+      const Edge& e = edges_[std::size_t(k)];
+      if (yc < e.ymin || yc >= e.ymax) continue;
+      const double x = e.x0 + (yc - e.y0) * e.slope;
+      if (!any) {
+        lo = hi = x;
+        any = true;
+      } else {
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+    }
+    return any ? centresIn(lo, hi) : Span{};
+  }
+  [[nodiscard]] double top() const { return top_; }
+  [[nodiscard]] double bottom() const { return bottom_; }
+
+ private:
+  struct Edge {
+    double x0, y0, slope, ymin, ymax;
+  };
+  std::array<Edge, 4> edges_{};
+  int count_ = 0;
+  double top_ = 1e300, bottom_ = -1e300;
+};
 
 // The row's span of the ellipse inscribed in the box (corners in any order).
 Span ellipseSpan(Rect box, int y) {
@@ -224,25 +247,23 @@ void paintFans(Bitmap32& bmp, StepColours colours) {
     };
     const Pixel colour = colours(i);
     for (const auto& t : tris) {
-      const double top = std::min({t[0].y, t[1].y, t[2].y});
-      const double bottom = std::max({t[0].y, t[1].y, t[2].y});
-      const int y0 = std::max(0, int(std::floor(top)));
-      const int y1 = std::min(H, int(std::ceil(bottom)));
-      for (int y = y0; y < y1; ++y) fillSpan(bmp.scanline(y), convexSpan(t, 3, y), W, colour);
+      const ConvexShape shape(t, 3);
+      const int y0 = std::max(0, int(std::floor(shape.top())));
+      const int y1 = std::min(H, int(std::ceil(shape.bottom())));
+      for (int y = y0; y < y1; ++y) fillSpan(bmp.scanline(y), shape.span(y), W, colour);
     }
   }
 }
 
 void paintQuadrilaterals(Bitmap32& bmp, StepColours colours) {
   const int W = bmp.width(), H = bmp.height();
-  std::vector<std::array<PointD, 4>> quads(256);
+  std::vector<ConvexShape> quads(256);
   for (int i = 0; i <= 255; ++i) {
     const double x = mulDiv(i, W / 2, 255), y = mulDiv(i, H / 2, 255);
-    quads[std::size_t(i)] = {PointD{x, y}, PointD{0, double(H)}, PointD{W - x, H - y},
-                             PointD{double(W), 0}};
+    const PointD corners[4] = {{x, y}, {0, double(H)}, {W - x, H - y}, {double(W), 0}};
+    quads[std::size_t(i)] = ConvexShape(corners, 4);
   }
-  paintNested(bmp, 256, colours,
-              [&](int i, int y) { return convexSpan(quads[std::size_t(i)].data(), 4, y); });
+  paintNested(bmp, 256, colours, [&](int i, int y) { return quads[std::size_t(i)].span(y); });
 }
 
 }  // namespace
