@@ -176,6 +176,7 @@ void Region::combine(const Region& a, const Region& b, RegionOp op, Region& out)
 void RegionBuilder::reset(Rect bounds) {
   bounds_ = bounds;
   spans_.clear();
+  compactAt_ = std::max(kCompactMin, spans_.capacity());
 }
 
 void RegionBuilder::reserve(std::size_t rows, std::size_t spans) {
@@ -189,13 +190,23 @@ void RegionBuilder::reserve(std::size_t rows, std::size_t spans) {
 void RegionBuilder::emit(int y, std::int64_t left, std::int64_t right) {
   left = std::max<std::int64_t>(left, bounds_.left);
   right = std::min<std::int64_t>(right, bounds_.right);
-  if (left < right) spans_.push_back({y, int(left), int(right)});
+  if (left >= right) return;
+  if (spans_.size() >= compactAt_) compact();
+  spans_.push_back({y, int(left), int(right)});
+}
+
+void RegionBuilder::compact() {
+  buildInto(compacted_);
+  spans_.clear();
+  for (int y = compacted_.top(); y < compacted_.bottom(); ++y)
+    for (const Span& s : compacted_.row(y)) spans_.push_back({y, s.left, s.right});
+  compactAt_ = std::max(compactAt_, 2 * spans_.size());
 }
 
 void RegionBuilder::addRect(Rect r) {
   const Rect c = limited(r).intersected(bounds_);
   if (c.isEmpty()) return;
-  for (int y = c.top; y < c.bottom; ++y) spans_.push_back({y, c.left, c.right});
+  for (int y = c.top; y < c.bottom; ++y) emit(y, c.left, c.right);
 }
 
 void RegionBuilder::addEllipse(Rect box) {

@@ -107,9 +107,15 @@ class RegionBuilder {
     int winding;
   };
   void emit(int y, std::int64_t left, std::int64_t right);
+  // Replaces the spans collected so far by their union, so that many
+  // overlapping shapes cost memory in proportion to the union, not the sum.
+  void compact();
 
   Rect bounds_;
   std::vector<RowSpan> spans_;
+  std::size_t compactAt_ = kCompactMin;
+  static constexpr std::size_t kCompactMin = std::size_t(1) << 16;
+  Region compacted_;
   std::vector<RowSpan> sorted_;
   std::vector<std::uint32_t> rowOffsets_;
   std::vector<Crossing> crossings_;

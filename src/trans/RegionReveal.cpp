@@ -13,6 +13,9 @@ std::atomic<bool> gCopyWholeRegions{false};
 // the spans involved; it pays when the frame covers many pixels per span.
 constexpr std::int64_t kPixelsPerSpanWorthSkipping = 32;
 
+constexpr std::size_t kMaxReservedRows = 1 << 13;
+constexpr std::size_t kMaxReservedSpans = 1 << 18;
+
 }  // namespace
 
 void setRegionRevealCopiesWholeRegions(bool on) { gCopyWholeRegions = on; }
@@ -20,8 +23,11 @@ void setRegionRevealCopiesWholeRegions(bool on) { gCopyWholeRegions = on; }
 RegionReveal::RegionReveal(EffectContext& ctx, int shapesPerRow)
     : ctx_(ctx), builder_(ctx.newPicture.rect()), picture_(Region::fromRect(ctx.newPicture.rect())) {
   ctx_.workPicture.assign(ctx_.oldPicture);
-  const auto rows = std::size_t(ctx.height());
-  const std::size_t spans = rows * std::size_t(std::max(shapesPerRow, 1));
+  // Enough for screens up to 4K with 50 shapes a row; larger or odd pictures
+  // (a very tall, narrow one) grow the buffers when they need to instead.
+  const auto rows = std::min<std::size_t>(std::size_t(ctx.height()), kMaxReservedRows);
+  const std::size_t spans = std::min<std::size_t>(
+      {rows * std::size_t(std::max(shapesPerRow, 1)), ctx.newPicture.pixelCount(), kMaxReservedSpans});
   builder_.reserve(rows, spans);
   for (Region* r : {&shapes_, &frame_, &fresh_, &revealed_, &scratch_}) r->reserve(rows, spans);
 }

@@ -188,6 +188,37 @@ TEST(RegionShapes, TrianglesSharingEdgesTileWithoutGapsOrOverlap) {
   }
 }
 
+TEST(RegionShapes, ManyOverlappingShapesGiveTheirUnion) {
+  // Enough spans that the builder folds them into their union on the way
+  // (it does so past 65 536); the result must be the union all the same.
+  std::mt19937 rng(5);
+  const auto coord = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const Rect bounds{0, 0, 200, 400};
+  RegionBuilder many(bounds);
+  Region expected, one, next;
+  for (int k = 0; k < 600; ++k) {
+    const Rect r{coord(-20, 220), coord(-20, 420), coord(-20, 220), coord(-20, 420)};
+    RegionBuilder single(bounds);
+    if (k % 3 == 0) {
+      many.addEllipse(r);
+      single.addEllipse(r);
+    } else if (k % 3 == 1) {
+      many.addRect(r);
+      single.addRect(r);
+    } else {
+      many.addTriangle({r.left, r.top}, {r.right, r.top}, {r.left, r.bottom});
+      single.addTriangle({r.left, r.top}, {r.right, r.top}, {r.left, r.bottom});
+    }
+    single.buildInto(one);
+    Region::combine(expected, one, RegionOp::Union, next);
+    std::swap(expected, next);
+  }
+  Region got;
+  many.buildInto(got);
+  expectWellFormed(got);
+  EXPECT_EQ(got, expected);
+}
+
 TEST(RegionOps, MatchPerPixelBooleans) {
   std::mt19937 rng(11);
   const auto coord = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
