@@ -32,6 +32,12 @@ constexpr Size kPanelSize{505, 381};
 
 Size sizeOf(const QRect& r) { return {r.width(), r.height()}; }
 
+// The primary screen's area; a plain 640 x 480 when the display reports no screen.
+QRect primaryGeometry() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry() : QRect(0, 0, 640, 480);
+}
+
 QScreen* secondScreen() {
   QScreen* primary = QGuiApplication::primaryScreen();
   for (QScreen* s : QGuiApplication::screens())
@@ -96,8 +102,7 @@ TSSWindow::~TSSWindow() {
 void TSSWindow::formCreate() {
   // The bitmap of Image32 has the primary screen's size (a host window's
   // size when we draw inside one; the saver set-up resizes it).
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    image32_->surface().resize(sizeOf(screen->geometry()));
+  image32_->surface().resize(sizeOf(primaryGeometry()));
   switch (mode_) {
     case SaverMode::Saver: setUpSaver(); break;
     case SaverMode::Preview: setUpPreview(); break;
@@ -108,7 +113,7 @@ void TSSWindow::formCreate() {
 // ---- Saver -----------------------------------------------------------------
 
 void TSSWindow::setUpSaver() {
-  Size size = sizeOf(QGuiApplication::primaryScreen()->geometry());
+  Size size = sizeOf(primaryGeometry());
   if (launch_.hostWindow) {
     host_ = platform::X11HostWindow::watch(
         *launch_.hostWindow, {[this](Size s) { hostResized(s); },
@@ -145,11 +150,10 @@ void TSSWindow::setUpSaver() {
   if (launch_.hostWindow) {
     if (!embedInto(*launch_.hostWindow, size)) return;
   } else {
-    QScreen* primary = QGuiApplication::primaryScreen();
-    setGeometry(primary->geometry());
+    setGeometry(primaryGeometry());
     showFullScreen();
     // Without a window manager nothing acts on the full-screen state.
-    setGeometry(primary->geometry());
+    setGeometry(primaryGeometry());
   }
   show_->start(*context_);
 }

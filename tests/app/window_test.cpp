@@ -22,6 +22,10 @@
 #include "settings/JsonSettingsStore.h"
 #include "settings/SettingsKey.h"
 
+// Under LeakSanitizer: fontconfig keeps a few bytes of its caches for the
+// life of the process (the message box and the panel load fonts).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace lantern::app {
 namespace {
 
@@ -35,7 +39,9 @@ class WindowTest : public ::testing::Test {
     static int argc = 1;
     static char arg0[] = "app_tests";
     static char* argv[] = {arg0, nullptr};
-    static QApplication app(argc, argv);
+    // Lives until the process ends: Qt's own globals go first at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
   }
 
   void SetUp() override {
