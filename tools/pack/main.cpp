@@ -17,6 +17,7 @@
 #include "payload/Extract.h"
 #include "payload/PayloadError.h"
 #include "payload/PayloadReader.h"
+#include "settings/SettingsInspect.h"
 
 namespace fs = std::filesystem;
 using namespace lantern;
@@ -84,7 +85,11 @@ int build(const pack::PackJob& job) {
 
 int inspect(const std::string& saver) {
   const payload::Payload p = payload::readPayload(saver, payload::ReadMode::Inspect);
-  const QByteArray json = QJsonDocument(pack::inspectPayload(p)).toJson(QJsonDocument::Indented);
+  QJsonObject out = pack::inspectPayload(p);
+  // What the current user's stored settings would change in this saver.
+  settings::JsonSettingsStore store(settings::JsonSettingsStore::defaultFolder());
+  out["settings"] = settings::inspectStoredSettings(store, p.extra);
+  const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Indented);
   std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
   return 0;
 }

@@ -1,0 +1,174 @@
+// The program in Configuration mode reads a saver's defaults and the user's
+// stored values, and writes all fourteen values when its window closes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "TestSaver.h"
+#include "app/ApplicationTitle.h"
+#include "app/TSSWindow.h"
+#include "settings/SettingsRead.h"
+
+namespace lantern::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class QuietCursor final : public platform::CursorCounter {};
+
+class SettingsWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char arg0[] = "app_tests";
+    static char* argv[] = {arg0, nullptr};
+    static QApplication app(argc, argv);
+  }
+
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("ls_settings_window_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "run");
+    fs::permissions(dir_ / "run", fs::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    std::ofstream(dir_ / "engine") << std::string(1000, 'E');
+    setApplicationTitle(kDefaultTitle);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string saver(const std::string& title) {
+    const fs::path out = dir_ / "saver";
+    testing::writeTestSaver(dir_ / "engine", out, {.preview = false, .backColour = 0, .title = title});
+    return out.string();
+  }
+  std::unique_ptr<TSSWindow> window(std::vector<std::string> args, const std::string& exe) {
+    return std::make_unique<TSSWindow>(decideLaunch(args, {}), TSSWindow::Services{cursor_, exe, nullptr});
+  }
+  fs::path settingsFile() const { return dir_ / "config" / "lanternslide" / "settings.json"; }
+  void storeSettings(const std::string& json) {
+    fs::create_directories(settingsFile().parent_path());
+    std::ofstream(settingsFile()) << json;
+  }
+  std::string fileText(const fs::path& p) const {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  QJsonObject storedKey(const QString& key) const {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(fileText(settingsFile())))
+        .object()[key]
+        .toObject();
+  }
+  // Accepts the next message box and remembers its text.
+  void acceptNextBox(QString& text) {
+    QTimer::singleShot(0, [&text] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        text = box->text();
+        box->accept();
+      }
+    });
+  }
+
+  fs::path dir_;
+  QuietCursor cursor_;
+};
+
+TEST_F(SettingsWindowTest, ConfigurationReadsStoredValuesAndWritesAllFourteenOnClose) {
+  storeSettings(R"({"\\Software\\Tarnwickel\\Harbour": {"Seconds": 42, "Stretch": 4,
+                   "Effect": "\u0003\u0001\u00c8", "ExitESC": 1}})");
+  auto w = window({"/c"}, saver("Harbour"));
+  w->formCreate();
+  ASSERT_FALSE(w->endRequested());
+  // Stored values over the payload's defaults, in the working header too.
+  EXPECT_EQ(w->payload()->header.Seconds, 42);
+  EXPECT_EQ(w->payload()->header.EffectSpeed, 5);
+  ASSERT_NE(w->settings(), nullptr);
+  const settings::PanelModel& panel = w->settings()->panel;
+  EXPECT_EQ(panel.seconds, 42);
+  EXPECT_EQ(panel.size, settings::SizeRadio::ResizeBig);
+  EXPECT_EQ(panel.position, settings::PositionRadio::Center);
+  EXPECT_TRUE(panel.positionEnabled);
+  EXPECT_TRUE(panel.effects[0] && panel.effects[2]);
+  EXPECT_EQ(panel.title, "Harbour");
+
+  w->close();
+  ASSERT_TRUE(w->endRequested());
+  const QJsonObject k = storedKey("\\Software\\Tarnwickel\\Harbour");
+  const QJsonObject want{{"Seconds", 42},       {"Stretch", 4},          {"DisplayOrder", 0},
+                         {"DesktopStart", 0},   {"Loop", 0},             {"Mute", 0},
+                         {"ShuffleMelody", 0},  {"Effect", QString::fromLatin1("\x01\x03")},
+                         {"EffectSpeed", 5},    {"PlayOneRandom", 0},    {"ExitMouseMove", 1},
+                         {"ExitMouseButton", 1}, {"ExitKeyboard", 1},    {"ExitESC", 1}};
+  EXPECT_EQ(k, want);
+}
+
+TEST_F(SettingsWindowTest, OnlyASuccessfulConfigurationWrites) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* stored;  // settings.json before the run
+    bool saverFile;      // false: a bare engine, whose read fails
+    bool writes;
+  };
+  const Case cases[] = {
+      {"fresh user, configuration", {"/c"}, nullptr, true, true},
+      {"preview reads and writes nothing", {"/p"}, nullptr, true, false},
+      {"bare engine", {"/c"}, nullptr, false, false},
+      {"wrong type fails the read",
+       {"/c"},
+       R"({"\\Software\\Tarnwickel\\Harbour": {"Seconds": "ten"}})",
+       true,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "config");
+    if (c.stored) storeSettings(c.stored);
+    const std::string before = fileText(settingsFile());
+    QString boxText;
+    acceptNextBox(boxText);
+    auto w = window(c.args, c.saverFile ? saver("Harbour") : (dir_ / "engine").string());
+    w->formCreate();
+    if (!w->endRequested()) w->close();
+    w.reset();
+    QCoreApplication::processEvents();
+    if (c.writes) {
+      EXPECT_EQ(storedKey("\\Software\\Tarnwickel\\Harbour").size(), 14);
+    } else {
+      EXPECT_EQ(fileText(settingsFile()), before);
+    }
+  }
+}
+
+TEST_F(SettingsWindowTest, DamagedFileIsNamedOnceAndKeptWhenSaving) {
+  storeSettings("{ not json");
+  QString boxText;
+  acceptNextBox(boxText);
+  auto w = window({"/c"}, saver("Harbour"));
+  w->formCreate();
+  ASSERT_FALSE(w->endRequested());
+  EXPECT_TRUE(boxText.contains(QString::fromStdString(settingsFile().string()))) << boxText.toStdString();
+  EXPECT_EQ(w->payload()->header.Seconds, 5);  // the payload's default
+  w->close();
+  EXPECT_EQ(storedKey("\\Software\\Tarnwickel\\Harbour").size(), 14);
+  int kept = 0;
+  for (const auto& e : fs::directory_iterator(settingsFile().parent_path()))
+    if (e.path().filename().string().starts_with("settings.json.corrupt-")) {
+      ++kept;
+      EXPECT_EQ(fileText(e.path()), "{ not json");
+    }
+  EXPECT_EQ(kept, 1);
+}
+
+}  // namespace
+}  // namespace lantern::app
