@@ -30,7 +30,8 @@ class SettingsWindowTest : public ::testing::Test {
     static int argc = 1;
     static char arg0[] = "app_tests";
     static char* argv[] = {arg0, nullptr};
-    static QApplication app(argc, argv);
+    // One application for the whole test program, living until it ends.
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
   }
 
   void SetUp() override {

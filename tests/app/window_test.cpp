@@ -40,8 +40,7 @@ class WindowTest : public ::testing::Test {
     static char arg0[] = "app_tests";
     static char* argv[] = {arg0, nullptr};
     // Lives until the process ends: Qt's own globals go first at exit.
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
   }
 
   void SetUp() override {
