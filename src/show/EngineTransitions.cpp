@@ -5,7 +5,8 @@
 namespace lantern {
 
 EngineTransitions::EngineTransitions(trans::MainThreadInvoker& invoker, Random& random)
-    : random_(random), engine_(trans::TransitionEngine::Setup{invoker}) {}
+    : random_(random),
+      engine_(trans::TransitionEngine::Setup{invoker, SteadyClock::instance(), std::nullopt, {}}) {}
 
 EngineTransitions::~EngineTransitions() { engine_.shutdown(); }
 

@@ -58,7 +58,9 @@ TEST(ChooseNextCounter, RandomNeverRepeats) {
       for (std::size_t i = 0; i < seq.size(); ++i) {
         ASSERT_GE(seq[i], 0);
         ASSERT_LT(seq[i], n);
-        if (i) ASSERT_NE(seq[i], seq[i - 1]) << "n=" << n << " step " << i;
+        if (i) {
+          ASSERT_NE(seq[i], seq[i - 1]) << "n=" << n << " step " << i;
+        }
         ++seen[std::size_t(seq[i])];
       }
       for (int c : seen) EXPECT_GT(c, 0);
@@ -71,7 +73,9 @@ TEST(ChooseNextCounter, RandomNeverRepeats) {
   EXPECT_EQ(seq[0], 0);
   for (std::size_t i = 1; i < seq.size(); ++i) {
     EXPECT_NE(seq[i], 0);
-    if (i > 1) EXPECT_NE(seq[i], seq[i - 1]);
+    if (i > 1) {
+      EXPECT_NE(seq[i], seq[i - 1]);
+    }
   }
 }
 
@@ -89,7 +93,9 @@ TEST(ChooseNextCounter, MixedCyclesArePermutations) {
       int previousLast = -1;
       for (; at + std::size_t(cycle) <= seq.size(); at += std::size_t(cycle)) {
         std::vector<int> part(seq.begin() + long(at), seq.begin() + long(at) + cycle);
-        if (previousLast >= 0) EXPECT_NE(part.front(), previousLast) << "seed " << seed;
+        if (previousLast >= 0) {
+          EXPECT_NE(part.front(), previousLast) << "seed " << seed;
+        }
         previousLast = part.back();
         std::sort(part.begin(), part.end());
         for (int i = 0; i < cycle; ++i) ASSERT_EQ(part[std::size_t(i)], i + (c.intro ? 1 : 0));
