@@ -64,25 +64,25 @@ fs::path resolve(const fs::path& base, const QString& s) {
 }
 
 template <class Entry>
-void setEntryField(EntrySpec<Entry>& spec, const std::vector<FieldRow<Entry>>& rows, const QString& name,
+void setEntryField(EntryRequest<Entry>& request, const std::vector<FieldRow<Entry>>& rows, const QString& name,
                    const QJsonValue& v) {
   if (name == "compress") {
-    spec.compression = toCompression(v);
+    request.compression = toCompression(v);
     return;
   }
-  setField(rows, spec.entry, name, v);
-  spec.setFields << name;
+  setField(rows, request.entry, name, v);
+  request.setFields << name;
 }
 
 template <class Entry>
-EntrySpec<Entry>& last(std::vector<EntrySpec<Entry>>& v, const char* what) {
+EntryRequest<Entry>& last(std::vector<EntryRequest<Entry>>& v, const char* what) {
   if (v.empty()) bad(QString("no %1 to set a field of: give the %1 first").arg(what));
   return v.back();
 }
 
 template <class Entry, class Add>
 void applyEntries(const QJsonValue& list, const fs::path& base, const std::vector<FieldRow<Entry>>& rows,
-                  std::vector<EntrySpec<Entry>>& specs, const char* what, Add add) {
+                  std::vector<EntryRequest<Entry>>& requests, const char* what, Add add) {
   if (!list.isArray()) bad(QString("\"%1\" must be an array").arg(what));
   for (const QJsonValue& v : list.toArray()) {
     if (v.isString()) {
@@ -93,7 +93,7 @@ void applyEntries(const QJsonValue& list, const fs::path& base, const std::vecto
     if (!o.contains("file")) bad(QString("every entry of \"%1\" needs a \"file\"").arg(what));
     add(resolve(base, o["file"].toString()));
     for (auto it = o.begin(); it != o.end(); ++it)
-      if (it.key() != "file") setEntryField(specs.back(), rows, it.key(), it.value());
+      if (it.key() != "file") setEntryField(requests.back(), rows, it.key(), it.value());
   }
 }
 
@@ -251,31 +251,31 @@ payload::SaverContent PackJob::content() const {
     target->file = path;
   }
 
-  for (const auto& spec : masks) {
-    requireFile(spec.file, "mask");
-    payload::PackedMask m{spec.entry, {spec.file, {}}, storageFor(spec.compression, extensionOf(spec.file))};
-    if (!spec.setFields.contains("Kind")) m.entry.Kind = maskKindFor(spec.file);
+  for (const auto& request : masks) {
+    requireFile(request.file, "mask");
+    payload::PackedMask m{request.entry, {request.file, {}}, storageFor(request.compression, extensionOf(request.file))};
+    if (!request.setFields.contains("Kind")) m.entry.Kind = maskKindFor(request.file);
     c.masks.push_back(std::move(m));
   }
-  for (const auto& spec : items) {
-    requireFile(spec.file, "item");
-    payload::PackedItem item{spec.entry, {spec.file, {}}, Storage::Plain};
-    if (!spec.setFields.contains("Ext")) item.entry.Ext = extensionOf(spec.file);
-    checkExt(item.entry.Ext, spec.file);
-    item.storage = storageFor(spec.compression, item.entry.Ext);
+  for (const auto& request : items) {
+    requireFile(request.file, "item");
+    payload::PackedItem item{request.entry, {request.file, {}}, Storage::Plain};
+    if (!request.setFields.contains("Ext")) item.entry.Ext = extensionOf(request.file);
+    checkExt(item.entry.Ext, request.file);
+    item.storage = storageFor(request.compression, item.entry.Ext);
     if (item.entry.MaskIndex >= std::int32_t(c.masks.size()))
       bad(QString("item %1 uses mask %2, but there are %3 masks")
-              .arg(QString::fromStdString(spec.file.string()))
+              .arg(QString::fromStdString(request.file.string()))
               .arg(item.entry.MaskIndex)
               .arg(c.masks.size()));
     c.items.push_back(std::move(item));
   }
-  for (const auto& spec : melodies) {
-    requireFile(spec.file, "music file");
-    payload::PackedMelody m{spec.entry, {spec.file, {}}, Storage::Plain};
-    if (!spec.setFields.contains("Ext")) m.entry.Ext = extensionOf(spec.file);
-    checkExt(m.entry.Ext, spec.file);
-    m.storage = storageFor(spec.compression, m.entry.Ext);
+  for (const auto& request : melodies) {
+    requireFile(request.file, "music file");
+    payload::PackedMelody m{request.entry, {request.file, {}}, Storage::Plain};
+    if (!request.setFields.contains("Ext")) m.entry.Ext = extensionOf(request.file);
+    checkExt(m.entry.Ext, request.file);
+    m.storage = storageFor(request.compression, m.entry.Ext);
     c.melodies.push_back(std::move(m));
   }
   if (!background.empty()) {

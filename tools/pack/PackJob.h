@@ -17,7 +17,7 @@ namespace lantern::pack {
 enum class Compression { Auto, Yes, No };
 
 template <class Entry>
-struct EntrySpec {
+struct EntryRequest {
   Entry entry;
   std::filesystem::path file;
   Compression compression = Compression::Auto;
@@ -31,9 +31,9 @@ struct PackJob {
   payload::TSCVarSizeInfo extra;
   QStringList setStrings;  // names or indices given explicitly
   std::filesystem::path preview, banner, flashControl, background;
-  std::vector<EntrySpec<payload::ItemEntry>> items;
-  std::vector<EntrySpec<payload::MaskEntry>> masks;
-  std::vector<EntrySpec<payload::MelodyEntry>> melodies;
+  std::vector<EntryRequest<payload::ItemEntry>> items;
+  std::vector<EntryRequest<payload::MaskEntry>> masks;
+  std::vector<EntryRequest<payload::MelodyEntry>> melodies;
 
   static payload::PayloadHeader defaultHeader();
   static payload::ItemEntry defaultItem();
