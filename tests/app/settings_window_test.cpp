@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "TestApplication.h"
 #include "TestSaver.h"
 #include "app/ApplicationTitle.h"
 #include "app/TSSWindow.h"
@@ -26,13 +27,7 @@ class QuietCursor final : public platform::CursorCounter {};
 
 class SettingsWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char arg0[] = "app_tests";
-    static char* argv[] = {arg0, nullptr};
-    // One application for the whole test program, living until it ends.
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { testing::ensureWidgetApp(); }
 
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("ls_settings_window_" + std::to_string(::getpid()));

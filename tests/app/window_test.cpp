@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "TestApplication.h"
 #include "TestSaver.h"
 #include "app/ApplicationTitle.h"
 #include "app/InputFilter.h"
@@ -35,13 +36,7 @@ class CountingCursor final : public platform::CursorCounter {};
 
 class WindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char arg0[] = "app_tests";
-    static char* argv[] = {arg0, nullptr};
-    // Lives until the process ends: Qt's own globals go first at exit.
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { testing::ensureWidgetApp(); }
 
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("ls_window_test_" + std::to_string(::getpid()));
