@@ -64,7 +64,10 @@ void EffectContext::paint(PictureSource source) {
     const Bitmap32& from;
     Rect s, d;
   } copy{target_, picture(source), sourceRect, destRect};
-  invoker_.invokeAndWait([&copy] { copy.target.copyFrom(copy.from, copy.s, copy.d); });
+  // An empty rectangle copies nothing: it is still a repaint for the observer,
+  // but it need not wait for the main thread.
+  if (!copy.s.isEmpty() && !copy.d.isEmpty())
+    invoker_.invokeAndWait([&copy] { copy.target.copyFrom(copy.from, copy.s, copy.d); });
   if (observer_) observer_({finalRepaint_ ? 0 : frameNumber_, source, copy.s, copy.d});
 }
 
