@@ -36,7 +36,7 @@ demo: build
 	scripts/demo
 
 bench: build
-	scripts/run-benchmarks
+	for b in $(BUILD)/bench/*_bench; do $$b; done
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan
