@@ -226,15 +226,28 @@ void PackJob::setMaskField(const QString& name, const QJsonValue& v) {
 void PackJob::setMelodyField(const QString& name, const QJsonValue& v) {
   setEntryField(last(melodies, "music file"), melodyFields(), name, v);
 }
+static void requireFile(const fs::path& p, const char* what) {
+  if (!fs::is_regular_file(p)) bad(QString("%1 %2 is not a readable file").arg(what, QString::fromStdString(p.string())));
+}
+
+static void checkExt(const std::string& ext, const fs::path& file) {
+  if (ext.size() > 5)
+    bad("the extension of " + QString::fromStdString(file.string()) + " is longer than 5 characters; set Ext");
+}
+
+// An item or melody: its extension (given, or the file's) decides the kind and
+// whether it is worth compressing.
+template <class Packed, class Request>
+Packed packedByExtension(const Request& request, const char* what) {
+  requireFile(request.file, what);
+  Packed packed{request.entry, {request.file, {}}, Storage::Plain};
+  if (!request.setFields.contains("Ext")) packed.entry.Ext = extensionOf(request.file);
+  checkExt(packed.entry.Ext, request.file);
+  packed.storage = storageFor(request.compression, packed.entry.Ext);
+  return packed;
+}
 
 payload::SaverContent PackJob::content() const {
-  const auto requireFile = [](const fs::path& p, const char* what) {
-    if (!fs::is_regular_file(p)) bad(QString("%1 %2 is not a readable file").arg(what, QString::fromStdString(p.string())));
-  };
-  const auto checkExt = [](const std::string& ext, const fs::path& file) {
-    if (ext.size() > 5)
-      bad("the extension of " + QString::fromStdString(file.string()) + " is longer than 5 characters; set Ext");
-  };
   payload::SaverContent c;
   c.header = header;
   c.extra = extra;
@@ -258,11 +271,7 @@ payload::SaverContent PackJob::content() const {
     c.masks.push_back(std::move(m));
   }
   for (const auto& request : items) {
-    requireFile(request.file, "item");
-    payload::PackedItem item{request.entry, {request.file, {}}, Storage::Plain};
-    if (!request.setFields.contains("Ext")) item.entry.Ext = extensionOf(request.file);
-    checkExt(item.entry.Ext, request.file);
-    item.storage = storageFor(request.compression, item.entry.Ext);
+    auto item = packedByExtension<payload::PackedItem>(request, "item");
     if (item.entry.MaskIndex >= std::int32_t(c.masks.size()))
       bad(QString("item %1 uses mask %2, but there are %3 masks")
               .arg(QString::fromStdString(request.file.string()))
@@ -271,12 +280,7 @@ payload::SaverContent PackJob::content() const {
     c.items.push_back(std::move(item));
   }
   for (const auto& request : melodies) {
-    requireFile(request.file, "music file");
-    payload::PackedMelody m{request.entry, {request.file, {}}, Storage::Plain};
-    if (!request.setFields.contains("Ext")) m.entry.Ext = extensionOf(request.file);
-    checkExt(m.entry.Ext, request.file);
-    m.storage = storageFor(request.compression, m.entry.Ext);
-    c.melodies.push_back(std::move(m));
+    c.melodies.push_back(packedByExtension<payload::PackedMelody>(request, "music file"));
   }
   if (!background.empty()) {
     requireFile(background, "background picture");
