@@ -1,0 +1,76 @@
+#include "show/Wallpaper.h"
+
+#include <iostream>
+#include <system_error>
+
+namespace lantern {
+namespace {
+
+// Removes the file when the scope ends.
+class RemovedAtEnd {
+ public:
+  explicit RemovedAtEnd(std::filesystem::path p) : path_(std::move(p)) {}
+  ~RemovedAtEnd() {
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
+  }
+  RemovedAtEnd(const RemovedAtEnd&) = delete;
+  RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace
+
+WallpaperLayout wallpaperLayoutFor(int stretch) {
+  return stretch == 1 ? WallpaperLayout::Stretched : WallpaperLayout::Centred;
+}
+
+settings::NamedValues desktopWallpaperValues(const std::filesystem::path& file, WallpaperLayout layout) {
+  const bool stretched = layout == WallpaperLayout::Stretched;
+  return {
+      {"Wallpaper", file.string()},
+      {"TileWallpaper", std::string("0")},
+      {"WallpaperStyle", std::string(stretched ? "2" : "0")},
+      {"WallpaperOriginX", std::string("0")},
+      {"WallpaperOriginY", std::string("0")},
+  };
+}
+
+void ReportOnce::operator()(const std::string& line) {
+  if (seen_.insert(line).second) std::cerr << "lanternslide: " << line << std::endl;
+}
+
+WallpaperCommand::WallpaperCommand(WallpaperServices services) : s_(std::move(services)) {
+  if (!s_.report) s_.report = ReportOnce();
+}
+
+bool WallpaperCommand::setFromItem(const std::filesystem::path& tempFile,
+                                   const std::function<bool(const std::string&)>& extract, int stretch) {
+  const std::filesystem::path target = wallpaperFile();
+  {
+    const RemovedAtEnd removeTemp(tempFile);
+    if (!extract(tempFile.string())) {
+      s_.report("wallpaper not set: the picture could not be extracted to " + tempFile.string());
+      return false;
+    }
+    try {
+      writeWallpaperFile(tempFile, target, s_.loader);
+    } catch (const std::exception& e) {
+      s_.report(std::string("wallpaper not set: ") + e.what());
+      return false;
+    }
+  }
+  return setWallpaper(target, wallpaperLayoutFor(stretch));
+}
+
+bool WallpaperCommand::setWallpaper(const std::filesystem::path& file, WallpaperLayout layout) {
+  const settings::StoreWriteResult recorded = s_.store.writeKey(kDesktopSettingsKey, desktopWallpaperValues(file, layout));
+  if (!recorded.ok) s_.report("wallpaper choice not recorded: " + recorded.error);
+  const WallpaperSetResult set = s_.setter.setWallpaper(file, layout);
+  if (!set.ok) s_.report("the desktop did not take the wallpaper: " + set.error);
+  return set.ok;
+}
+
+}  // namespace lantern

@@ -1,0 +1,70 @@
+#pragma once
+// F2 during the show: the picture item on the screen becomes the desktop's
+// wallpaper and the show goes on. The item's own file (not the composed
+// screen) is written as the wallpaper file, the choice is recorded under the
+// desktop key of the settings store, and the desktop is asked to show it.
+//
+// Nothing here ends the show: failures go to the report (by default one line
+// on stderr for each distinct failure, once per run), the old wallpaper file
+// stays when the new one cannot be written, and the item's temporary file is
+// removed whatever happens.
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "settings/SettingsStore.h"
+#include "show/PictureLoader.h"
+#include "show/WallpaperFile.h"
+#include "show/WallpaperSetter.h"
+
+namespace lantern {
+
+// Centred, unless the show's size mode is 1 (stretch to fit the screen).
+[[nodiscard]] WallpaperLayout wallpaperLayoutFor(int stretch);
+
+// Where the desktop's wallpaper choice is recorded, and its five text values
+// in the order they are written.
+inline constexpr std::string_view kDesktopSettingsKey = "Control Panel\\Desktop";
+[[nodiscard]] settings::NamedValues desktopWallpaperValues(const std::filesystem::path& file,
+                                                           WallpaperLayout layout);
+
+// Writes each distinct line to stderr once.
+class ReportOnce {
+ public:
+  void operator()(const std::string& line);
+
+ private:
+  std::set<std::string> seen_;
+};
+
+struct WallpaperServices {
+  settings::SettingsStore& store;
+  WallpaperSetter& setter;
+  const PictureLoader& loader;
+  std::filesystem::path windowsDir;               // GetWindowsDir
+  std::function<void(const std::string&)> report;  // empty: a ReportOnce
+};
+
+class WallpaperCommand {
+ public:
+  explicit WallpaperCommand(WallpaperServices services);
+
+  // The work of SetCurrentImageAsWallpaper for one picture item: `extract`
+  // writes the item to `tempFile` (answering whether it could); the
+  // wallpaper file is written from it, `tempFile` removed, and SetWallpaper
+  // called with the layout of `stretch`. Answers whether the desktop took it.
+  bool setFromItem(const std::filesystem::path& tempFile,
+                   const std::function<bool(const std::string& path)>& extract, int stretch);
+
+  // SetWallpaper: records the five values and asks the desktop.
+  bool setWallpaper(const std::filesystem::path& file, WallpaperLayout layout);
+
+  [[nodiscard]] std::filesystem::path wallpaperFile() const { return wallpaperFileIn(s_.windowsDir); }
+
+ private:
+  WallpaperServices s_;
+};
+
+}  // namespace lantern

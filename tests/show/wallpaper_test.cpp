@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "QtTestApp.h"
+#include "show/Wallpaper.h"
+
+namespace lantern {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RecordingSetter final : WallpaperSetter {
+  struct Call {
+    fs::path file;
+    WallpaperLayout layout;
+  };
+  WallpaperSetResult setWallpaper(const fs::path& file, WallpaperLayout layout) override {
+    calls.push_back({file, layout});
+    return answer;
+  }
+  std::vector<Call> calls;
+  WallpaperSetResult answer{true, {}};
+};
+
+std::string readBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class WallpaperTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::ensureGuiApp();
+    root_ = fs::temp_directory_path() /
+            ("ls-wallpaper-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "items");
+    fs::create_directories(root_ / "tmp");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // An odd-sized picture with distinct rows and columns, so a wrong row
+  // padding, order or channel order shows in the pixels.
+  static QImage pattern(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, (x + y) % 2 ? 200 : 40));
+    return img;
+  }
+  fs::path item(const std::string& name, const QImage& img, const char* format) {
+    const fs::path p = root_ / "items" / name;
+    EXPECT_TRUE(img.save(QString::fromStdString(p.string()), format, 90));
+    return p;
+  }
+  fs::path item(const std::string& name, const std::string& bytes) {
+    const fs::path p = root_ / "items" / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }
+
+  // The command as the show runs it: the item is "extracted" by copying it
+  // to SSWIMG + its extension in the temporary folder.
+  bool pressF2(const fs::path& itemFile, int stretch) {
+    const fs::path temp = root_ / "tmp" / ("SSWIMG" + itemFile.extension().string());
+    return command().setFromItem(
+        temp,
+        [&](const std::string& to) {
+          std::error_code ec;
+          return fs::copy_file(itemFile, to, fs::copy_options::overwrite_existing, ec);
+        },
+        stretch);
+  }
+  WallpaperCommand command() {
+    return WallpaperCommand({store_, setter_, loader_, windowsDir(), [this](const std::string& l) { reports_.push_back(l); }});
+  }
+  fs::path windowsDir() const { return root_ / "data" / "lanternslide"; }
+  fs::path wallpaper() const { return windowsDir() / "Screen Saver Wallpaper.bmp"; }
+  bool tempFolderEmpty() const { return fs::is_empty(root_ / "tmp"); }
+
+  fs::path root_;
+  settings::MemorySettingsStore store_;
+  RecordingSetter setter_;
+  PictureLoader loader_;
+  std::vector<std::string> reports_;
+};
+
+TEST_F(WallpaperTest, JpegBecomesBmpOfItsOwnSizeAndPixels) {
+  const fs::path jpeg = item("harbour.jpg", pattern(37, 23), "JPEG");
+  ASSERT_TRUE(pressF2(jpeg, 0));
+
+  const QImage written(QString::fromStdString(wallpaper().string()), "BMP");
+  ASSERT_EQ(written.size(), QSize(37, 23));
+  Bitmap32 decoded;
+  loader_.load(jpeg, decoded);
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 37; ++x)
+      ASSERT_EQ(written.pixel(x, y) & 0xFFFFFF, decoded.pixel(x, y) & 0xFFFFFF) << x << "," << y;
+  EXPECT_EQ(readBytes(wallpaper()).substr(0, 2), "BM");
+  EXPECT_TRUE(tempFolderEmpty());
+  ASSERT_EQ(setter_.calls.size(), 1u);
+  EXPECT_EQ(setter_.calls[0].file, wallpaper());
+  EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(WallpaperTest, BmpInAnyLetterCaseIsCopiedByteForByte) {
+  // Bytes after the picture data show that the file is copied, not re-encoded.
+  QImage img = pattern(9, 5);
+  const fs::path bmp = item("scan.BMP", img, "BMP");
+  std::ofstream(bmp, std::ios::binary | std::ios::app) << "trailing bytes";
+  const std::string original = readBytes(bmp);
+
+  ASSERT_TRUE(pressF2(bmp, 0));
+  EXPECT_EQ(readBytes(wallpaper()), original);
+  EXPECT_TRUE(tempFolderEmpty());
+}
+
+TEST_F(WallpaperTest, PressingTwiceWritesTheSameFile) {
+  const fs::path png = item("leaf.png", pattern(16, 12), "PNG");
+  ASSERT_TRUE(pressF2(png, 1));
+  const std::string first = readBytes(wallpaper());
+  ASSERT_TRUE(pressF2(png, 1));
+  EXPECT_EQ(readBytes(wallpaper()), first);
+  EXPECT_EQ(std::distance(fs::directory_iterator(windowsDir()), fs::directory_iterator()), 1);
+  ASSERT_EQ(setter_.calls.size(), 2u);
+  EXPECT_EQ(setter_.calls[1].file, setter_.calls[0].file);
+}
+
+TEST_F(WallpaperTest, OnlyStretchToFitGivesAStretchedWallpaper) {
+  const fs::path png = item("leaf.png", pattern(8, 8), "PNG");
+  struct Case { int stretch; WallpaperLayout layout; const char* style; };
+  const Case cases[] = {
+      {0, WallpaperLayout::Centred, "0"},   {1, WallpaperLayout::Stretched, "2"},
+      {2, WallpaperLayout::Centred, "0"},   {3, WallpaperLayout::Centred, "0"},
+      {4, WallpaperLayout::Centred, "0"},   {5, WallpaperLayout::Centred, "0"},
+  };
+  for (const Case& c : cases) {
+    setter_.calls.clear();
+    ASSERT_TRUE(pressF2(png, c.stretch));
+    ASSERT_EQ(setter_.calls.size(), 1u);
+    EXPECT_EQ(setter_.calls[0].layout, c.layout) << "Stretch " << c.stretch;
+    const settings::KeyValues& desktop = store_.keys.at("Control Panel\\Desktop");
+    const settings::KeyValues expected = {
+        {"Wallpaper", wallpaper().string()}, {"TileWallpaper", std::string("0")},
+        {"WallpaperStyle", std::string(c.style)}, {"WallpaperOriginX", std::string("0")},
+        {"WallpaperOriginY", std::string("0")},
+    };
+    EXPECT_EQ(desktop, expected) << "Stretch " << c.stretch;
+  }
+}
+
+TEST_F(WallpaperTest, AFailedConversionKeepsTheOldWallpaperAndLeavesNoFiles) {
+  ASSERT_TRUE(pressF2(item("good.png", pattern(8, 8), "PNG"), 0));
+  const std::string old = readBytes(wallpaper());
+  setter_.calls.clear();
+  store_.keys.clear();
+
+  EXPECT_FALSE(pressF2(item("broken.jpg", std::string("\xFF\xD8\xFF\xE0 not really a JPEG", 24)), 0));
+  EXPECT_EQ(readBytes(wallpaper()), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(windowsDir()), fs::directory_iterator()), 1);
+  EXPECT_TRUE(tempFolderEmpty());
+  EXPECT_TRUE(setter_.calls.empty());
+  EXPECT_TRUE(store_.keys.empty());
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_NE(reports_[0].find("wallpaper not set"), std::string::npos) << reports_[0];
+}
+
+TEST_F(WallpaperTest, AnUnwritableFolderOrAFailedExtractionChangesNothing) {
+  // The data folder's place is taken by a file: the wallpaper cannot be written.
+  fs::create_directories(windowsDir().parent_path());
+  std::ofstream(windowsDir()) << "not a folder";
+  EXPECT_FALSE(pressF2(item("leaf.png", pattern(8, 8), "PNG"), 0));
+  EXPECT_TRUE(tempFolderEmpty());
+
+  const fs::path temp = root_ / "tmp" / "SSWIMG.png";
+  EXPECT_FALSE(command().setFromItem(temp, [](const std::string&) { return false; }, 0));
+  EXPECT_TRUE(setter_.calls.empty());
+  EXPECT_TRUE(store_.keys.empty());
+  EXPECT_EQ(reports_.size(), 2u);
+}
+
+TEST_F(WallpaperTest, ADesktopThatRefusesIsReportedOncePerRun) {
+  setter_.answer = {false, "gsettings ended with status 1"};
+  const fs::path png = item("leaf.png", pattern(8, 8), "PNG");
+  ::testing::internal::CaptureStderr();
+  {
+    WallpaperCommand toStderr({store_, setter_, loader_, windowsDir(), {}});
+    EXPECT_FALSE(toStderr.setWallpaper(wallpaper(), WallpaperLayout::Centred));
+    EXPECT_FALSE(toStderr.setWallpaper(wallpaper(), WallpaperLayout::Centred));
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "lanternslide: the desktop did not take the wallpaper: gsettings ended with status 1\n");
+  // The choice is recorded even when the desktop does not take it.
+  EXPECT_EQ(store_.keys.count("Control Panel\\Desktop"), 1u);
+}
+
+}  // namespace
+}  // namespace lantern
