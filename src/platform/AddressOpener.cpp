@@ -4,8 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include <QProcess>
-#include <QStringList>
+#include "platform/ProgramRunner.h"
 
 namespace lantern::platform {
 
@@ -28,8 +27,7 @@ bool isOpenableAddress(std::string_view address) {
 
 bool openAddress(std::string_view address) {
   if (!isOpenableAddress(address)) return false;
-  return QProcess::startDetached(QStringLiteral("xdg-open"),
-                                 QStringList{QString::fromUtf8(address.data(), qsizetype(address.size()))});
+  return startDetached({"xdg-open", std::string(address)});
 }
 
 }  // namespace lantern::platform

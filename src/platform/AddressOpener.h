@@ -9,7 +9,7 @@ namespace lantern::platform {
 
 [[nodiscard]] bool isOpenableAddress(std::string_view address);
 
-// Starts xdg-open for the address and does not wait. Answers false (and
+// Starts xdg-open for the address and waits only until it has started. Answers false (and
 // starts nothing) when the address is refused or xdg-open cannot be started.
 bool openAddress(std::string_view address);
 
