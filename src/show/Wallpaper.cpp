@@ -3,6 +3,11 @@
 #include <iostream>
 #include <system_error>
 
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
 namespace lantern {
 namespace {
 
@@ -22,6 +27,23 @@ class RemovedAtEnd {
 };
 
 }  // namespace
+
+Rect drawWallpaperMessage(Bitmap32& bitmap) {
+  if (bitmap.isEmpty()) return {};
+  QImage canvas(reinterpret_cast<uchar*>(bitmap.bits()), bitmap.width(), bitmap.height(),
+                qsizetype(bitmap.pitch()) * 4, QImage::Format_ARGB32_Premultiplied);
+  const QFont font = QGuiApplication::font();
+  const QString text = QString::fromUtf8(kWallpaperMessage);
+  const QFontMetrics metrics(font);
+  const QRect at(kWallpaperMessageAt.x, kWallpaperMessageAt.y, metrics.horizontalAdvance(text), metrics.height());
+  QPainter p(&canvas);
+  p.setFont(font);
+  p.fillRect(at, Qt::white);
+  p.setPen(Qt::black);
+  p.drawText(at, Qt::AlignLeft | Qt::AlignTop, text);
+  p.end();
+  return Rect::fromXYWH(at.x(), at.y(), at.width(), at.height()).intersected(bitmap.rect());
+}
 
 WallpaperLayout wallpaperLayoutFor(int stretch) {
   return stretch == 1 ? WallpaperLayout::Stretched : WallpaperLayout::Centred;

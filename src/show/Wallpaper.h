@@ -14,12 +14,22 @@
 #include <string>
 #include <string_view>
 
+#include "core/Bitmap32.h"
 #include "settings/SettingsStore.h"
 #include "show/PictureLoader.h"
 #include "show/WallpaperFile.h"
 #include "show/WallpaperSetter.h"
 
 namespace lantern {
+
+// The note shown on the primary view while the wallpaper is set; it stays
+// until the next picture replaces the view's bitmap.
+inline constexpr const char* kWallpaperMessage = "Setting this picture as wallpaper";
+inline constexpr Point kWallpaperMessageAt{100, 200};
+// Draws the note in the application's font, black on a white box, with its
+// top-left corner at kWallpaperMessageAt; answers the rectangle it covered.
+// Needs a QGuiApplication.
+Rect drawWallpaperMessage(Bitmap32& bitmap);
 
 // Centred, unless the show's size mode is 1 (stretch to fit the screen).
 [[nodiscard]] WallpaperLayout wallpaperLayoutFor(int stretch);

@@ -201,5 +201,27 @@ TEST_F(WallpaperTest, ADesktopThatRefusesIsReportedOncePerRun) {
   EXPECT_EQ(store_.keys.count("Control Panel\\Desktop"), 1u);
 }
 
+TEST(WallpaperMessage, DrawnAtItsPlaceOnTheViewsBitmap) {
+  testing::ensureGuiApp();
+  Bitmap32 view(640, 480, 0xFF336699);
+  const Rect drawn = drawWallpaperMessage(view);
+  ASSERT_FALSE(drawn.isEmpty());
+  EXPECT_EQ(drawn.left, 100);
+  EXPECT_EQ(drawn.top, 200);
+  int dark = 0;
+  for (int y = drawn.top; y < drawn.bottom; ++y)
+    for (int x = drawn.left; x < drawn.right; ++x) {
+      ASSERT_NE(view.pixel(x, y), 0xFF336699u) << x << "," << y;  // the box covers the picture
+      dark += (view.pixel(x, y) & 0xFF) < 0x80;
+    }
+  EXPECT_GT(dark, 20);  // some text in it
+  EXPECT_EQ(view.pixel(99, 200), 0xFF336699u);
+  EXPECT_EQ(view.pixel(100, 199), 0xFF336699u);
+  // A view too small for the note is left as it is.
+  Bitmap32 small(80, 60, 0xFF336699);
+  EXPECT_TRUE(drawWallpaperMessage(small).isEmpty());
+  EXPECT_EQ(small, Bitmap32(80, 60, 0xFF336699));
+}
+
 }  // namespace
 }  // namespace lantern
