@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/Bitmap32.h"
+#include "tools/fx/BuiltInPictures.h"
+#include "tools/fx/EffectChecksums.h"
 #include "tools/fx/FxOptions.h"
 #include "tools/fx/Gallery.h"
 #include "trans/EffectRunner.h"
@@ -21,25 +23,6 @@ namespace {
 
 using namespace lantern;
 using FxClock = std::chrono::steady_clock;
-
-// Two contrasting built-in pictures: a dark blue-to-red gradient as the old
-// picture, a light checkerboard with a diagonal band as the new one.
-void builtInPictures(Size s, Bitmap32& oldPicture, Bitmap32& newPicture) {
-  oldPicture.resize(s.width, s.height);
-  newPicture.resize(s.width, s.height);
-  for (int y = 0; y < s.height; ++y) {
-    Pixel* o = oldPicture.scanline(y);
-    Pixel* n = newPicture.scanline(y);
-    for (int x = 0; x < s.width; ++x) {
-      const Pixel r = Pixel(std::int64_t(x) * 200 / s.width), b = Pixel(std::int64_t(y) * 200 / s.height);
-      o[x] = 0xFF000000u | (r << 16) | (0x20u << 8) | (55 + b);
-      const bool band = std::abs(std::int64_t(x) * s.height - std::int64_t(y) * s.width) <
-                        std::int64_t(s.width) * s.height / 16;
-      const bool dark = ((x / 32) + (y / 32)) % 2;
-      n[x] = band ? 0xFFFFD040u : dark ? 0xFFB0C8E0u : 0xFFF4F4EAu;
-    }
-  }
-}
 
 bool loadPicture(const std::string& file, std::optional<Size> size, Bitmap32& out, std::string& error) {
   QImage image(QString::fromStdString(file));
@@ -84,6 +67,14 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (opt.checksums) {
+    std::cout << fx::checksumTableHeader();
+    trans::EffectRunner runner;
+    for (const fx::ChecksumCase& c : fx::pinnedCases())
+      std::cout << fx::formatChecksum(fx::computeChecksum(runner, c)) << '\n';
+    return 0;
+  }
+
   Bitmap32 oldPicture, newPicture;
   std::string error;
   if (!opt.newFile.empty()) {
@@ -92,7 +83,7 @@ int main(int argc, char** argv) {
   const Size size = opt.size ? *opt.size : newPicture.size();
   if (opt.newFile.empty() || opt.oldFile.empty()) {
     Bitmap32 builtOld, builtNew;
-    builtInPictures(size, builtOld, builtNew);
+    fx::builtInPictures(size, builtOld, builtNew);
     if (opt.newFile.empty()) newPicture = std::move(builtNew);
     if (opt.oldFile.empty()) oldPicture = std::move(builtOld);
   }

@@ -20,6 +20,10 @@ TEST(FxOptions, ParsesTheCommandLine) {
   const ParseResult n = parseFxOptions({"--effect", "-1", "--new", "a.png"});
   EXPECT_EQ(n.error, "");
   EXPECT_EQ(n.options.effect, -1);
+  // The checksum table needs no size.
+  const ParseResult table = parseFxOptions({"--checksums"});
+  EXPECT_EQ(table.error, "");
+  EXPECT_TRUE(table.options.checksums);
 }
 
 TEST(FxOptions, RejectsBadInputWithAClearMessage) {
