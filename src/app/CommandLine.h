@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/SaverMode.h"
+#include "app/SaverMode.h"
 
 namespace lantern::app {
 

@@ -1,6 +1,6 @@
 #pragma once
 // DeactivateScrSaver: the saver's application-wide input filter. Qt events
-// are first mapped to the input kinds of show/ExitRules.h (inputEventOf, a
+// are first mapped to the input kinds of app/ExitRules.h (inputEventOf, a
 // pure function), then decideInput applies the exit rules and the filter
 // carries out the decision. Every event is still delivered as usual.
 //
@@ -12,7 +12,7 @@
 
 #include <QObject>
 
-#include "show/ExitRules.h"
+#include "app/ExitRules.h"
 
 class QEvent;
 

@@ -1,35 +1,16 @@
 #include "app/PreviewImage.h"
 
-#include <array>
-#include <cstdio>
 #include <exception>
 
 #include <QImageReader>
 
 #include "core/Trace.h"
-#include "payload/Extract.h"
-#include "payload/Records.h"
-#include "payload/SaverFile.h"
-#include "payload/Sections.h"
+#include "payload/PayloadFiles.h"
+#include "payload/PayloadReader.h"
 #include "payload/TempDir.h"
 
 namespace lantern::app {
 namespace {
-
-// The preview section's place, or size 0 when the file has none.
-payload::EntrySource previewSectionOf(const std::string& exePath) {
-  using namespace payload;
-  const SaverFile file(exePath);
-  if (file.length() < std::int64_t(kTrailerSize)) return {};
-  std::array<std::uint8_t, kTrailerSize> trailer{};
-  file.readAt(file.length() - std::int64_t(kTrailerSize), trailer);
-  const PayloadHeader header = parseHeader(std::span<const std::uint8_t, kHeaderSize>(trailer.data(), kHeaderSize));
-  const PayloadMark mark =
-      parseMark(std::span<const std::uint8_t, kMarkSize>(trailer.data() + kHeaderSize, kMarkSize));
-  if (!(mark == PayloadMark::expected()) || header.PreviewSize <= 0) return {};
-  const SectionSpan preview = PayloadLayout::of(header, file.length())[Section::Preview];
-  return {preview.start, Storage::Plain, 0, preview.size};
-}
 
 QImage loadBounded(const QString& path) {
   QImageReader reader(path, "BMP");
@@ -44,13 +25,12 @@ QImage loadBounded(const QString& path) {
 
 QImage LoadPreviewImage(const std::string& exePath) {
   try {
-    const payload::EntrySource source = previewSectionOf(exePath);
-    if (source.rawSize <= 0) return {};
-    const std::string path = payload::GetTempDir() + "SSIMG.BMP";
-    payload::ExtractToFile(exePath, path, source);
-    QImage image = loadBounded(QString::fromStdString(path));
-    std::remove(path.c_str());
-    return image;
+    payload::PayloadReader reader(exePath, payload::ReadMode::Preview);
+    reader.readTrailer();
+    if (reader.payload().header.PreviewSize <= 0) return {};
+    const payload::TempFile file = payload::PayloadFiles(reader.payload(), payload::GetTempDir()).extractPreview();
+    if (!file) return {};
+    return loadBounded(QString::fromStdString(file.path()));
   } catch (const std::exception& e) {
     Trace(std::string("Preview: ") + e.what());
     return {};

@@ -1,9 +1,9 @@
 #pragma once
-// LoadPreviewImage: the picture the preview window shows. Reads the saver's
-// header and mark on its own, extracts the preview section to "SSIMG.BMP" in
-// the temporary folder, loads it and deletes the file. A file without the
-// mark, without a preview section, or with one that does not load gives a
-// null image (the window stays black).
+// LoadPreviewImage: the picture the preview window shows. The payload reader
+// reads the saver's header and mark (silently), the preview section is
+// extracted to "SSIMG.BMP" in the temporary folder, loaded, and the file is
+// deleted. A file without the mark, without a preview section, or with one
+// that does not load gives a null image (the window stays black).
 #include <string>
 
 #include <QImage>

@@ -8,7 +8,7 @@
 
 #include "app/ApplicationTitle.h"
 #include "app/CommandLine.h"
-#include "app/TSSWindow.h"
+#include "app/SaverSession.h"
 #include "platform/CursorCounter.h"
 #include "platform/TerminationSignals.h"
 
@@ -29,13 +29,13 @@ int runProgram(int argc, char** argv) {
   QApplication app(argc, argv);
   setApplicationTitle(QString::fromLatin1(kDefaultTitle));
   platform::QtCursorCounter cursor;
-  TSSWindow window(launch, {cursor, QCoreApplication::applicationFilePath().toStdString(), nullptr, nullptr});
-  platform::TerminationSignals stopSignals([&window](int) { window.requestEnd(EndReason::Signal, 0); });
+  SaverSession session(launch, {cursor, QCoreApplication::applicationFilePath().toStdString(), nullptr});
+  platform::TerminationSignals stopSignals([&session](int) { session.requestEnd(EndReason::Signal, 0); });
 
-  window.formCreate();
-  if (window.endRequested()) return window.exitCode();
+  session.formCreate();
+  if (session.endRequested()) return session.exitCode();
   app.exec();
-  return window.exitCode();
+  return session.exitCode();
 }
 
 }  // namespace lantern::app

@@ -34,8 +34,6 @@ class Surface {
   void fillScreen(Rect r, Pixel p);
   // Puts the stored bitmap on the screen (1:1 from the top-left corner).
   void repaintFromBitmap();
-  // Direct access for writers that announce their changes with invalidate().
-  [[nodiscard]] Bitmap32& screenForWriting() { return screen_; }
   void invalidate(Rect r);
 
   void setRepaintRequest(RepaintRequest request) { repaint_ = std::move(request); }

@@ -10,11 +10,9 @@ EntrySource fromStart(std::int64_t base, const E& e) {
 
 }  // namespace
 
-EntrySource sourceOf(const Payload& p, const ItemEntry& e) { return fromStart(p.layout.payloadStart(), e); }
-EntrySource sourceOf(const Payload& p, const MaskEntry& e) { return fromStart(p.layout.payloadStart(), e); }
-EntrySource sourceOf(const Payload& p, const MelodyEntry& e) {
-  return fromStart(p.layout[Section::Music].start, e);
-}
+EntrySource sourceOf(const PayloadLayout& l, const ItemEntry& e) { return fromStart(l.payloadStart(), e); }
+EntrySource sourceOf(const PayloadLayout& l, const MaskEntry& e) { return fromStart(l.payloadStart(), e); }
+EntrySource sourceOf(const PayloadLayout& l, const MelodyEntry& e) { return fromStart(l[Section::Music].start, e); }
 
 EntrySource previewSource(const Payload& p) {
   const SectionSpan s = p.layout[Section::Preview];
@@ -25,7 +23,5 @@ EntrySource backgroundPictureSource(const Payload& p) {
   return {p.layout[Section::BackPicture].start, Storage::Compressed, p.header.BackPictureSize,
           p.header.BackPictureRawSize};
 }
-
-std::string backgroundPictureFileName(const Payload& p) { return p.tempDir + "SSBG" + p.header.BackPictureExt; }
 
 }  // namespace lantern::payload

@@ -3,7 +3,6 @@
 // ExtractToFile takes. Items and masks count Start from the payload start,
 // melodies from the music section.
 #include <cstdint>
-#include <string>
 
 #include "payload/PayloadReader.h"
 
@@ -19,14 +18,16 @@ struct EntrySource {
   friend bool operator==(const EntrySource&, const EntrySource&) = default;
 };
 
-[[nodiscard]] EntrySource sourceOf(const Payload& p, const ItemEntry& e);
-[[nodiscard]] EntrySource sourceOf(const Payload& p, const MaskEntry& e);
-[[nodiscard]] EntrySource sourceOf(const Payload& p, const MelodyEntry& e);
+[[nodiscard]] EntrySource sourceOf(const PayloadLayout& layout, const ItemEntry& e);
+[[nodiscard]] EntrySource sourceOf(const PayloadLayout& layout, const MaskEntry& e);
+[[nodiscard]] EntrySource sourceOf(const PayloadLayout& layout, const MelodyEntry& e);
+template <class Entry>
+[[nodiscard]] EntrySource sourceOf(const Payload& p, const Entry& e) {
+  return sourceOf(p.layout, e);
+}
 // The preview bitmap, stored plain.
 [[nodiscard]] EntrySource previewSource(const Payload& p);
 // The background picture: always one zlib stream.
 [[nodiscard]] EntrySource backgroundPictureSource(const Payload& p);
-// Its temporary file name: "SSBG" + BackPictureExt inside the temp folder.
-[[nodiscard]] std::string backgroundPictureFileName(const Payload& p);
 
 }  // namespace lantern::payload

@@ -8,7 +8,6 @@
 #include "core/Trace.h"
 #include "payload/ByteCodec.h"
 #include "payload/PayloadError.h"
-#include "payload/SaverFile.h"
 #include "payload/TempDir.h"
 
 namespace lantern::payload {
@@ -21,7 +20,21 @@ void traceWith(std::string_view label, std::string_view value) {
 }
 void traceWith(std::string_view label, std::int64_t value) { traceWith(label, std::to_string(value)); }
 
-TSCVarSizeInfo readExtraData(const SaverFile& file, std::int64_t start, std::int64_t limit) {
+// Any failure inside a stage is a failure of the read.
+template <class F>
+void stage(F&& f) {
+  try {
+    f();
+  } catch (const PayloadError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw PayloadError("out of memory while reading the payload");
+  } catch (const std::exception& e) {
+    throw PayloadError(e.what());
+  }
+}
+
+TSCVarSizeInfo readExtraStrings(const SaverFile& file, std::int64_t start, std::int64_t limit) {
   TSCVarSizeInfo x;
   std::int64_t pos = start;
   for (std::string& s : x.strings) {
@@ -69,94 +82,95 @@ void keepOneRandomMelody(Payload& p, Random& random) {
   p.header.MelodyCount = 1;
 }
 
-void readAfterOpen(const SaverFile& file, Payload& p, ReadMode mode, const ReadSteps& steps) {
-  const std::int64_t length = file.length();
-  if (length < std::int64_t(kTrailerSize))
-    throw PayloadError("file of " + std::to_string(length) + " bytes is too short to hold a payload");
-
-  // Header and mark.
-  std::array<std::uint8_t, kTrailerSize> trailer{};
-  file.readAt(length - std::int64_t(kTrailerSize), trailer);
-  p.header = parseHeader(std::span<const std::uint8_t, kHeaderSize>(trailer.data(), kHeaderSize));
-  if (mode != ReadMode::Inspect)
-    p.header.ExeFileSize = static_cast<std::int32_t>(std::min<std::int64_t>(length, INT32_MAX));
-  const std::int64_t payloadStart = length - p.header.PayloadSize;
-  traceWith("Data start at ", payloadStart);
-  const PayloadMark mark = parseMark(std::span<const std::uint8_t, kMarkSize>(trailer.data() + kHeaderSize, kMarkSize));
-  Trace("Checking mark");
-  if (!mark.valid()) throw PayloadError("no payload mark at the end of the file");
-  p.layout = PayloadLayout::of(p.header, length);
-  Trace("Success");
-
-  // Extra data.
-  Trace("Loading Extradata");
-  p.extra = readExtraData(file, p.layout[Section::ExtraData].start, p.layout.headerStart());
-  traceWith("ExtraData.Title=", p.extra.Title());
-  traceWith("ExtraData.F1link=", p.extra.F1link());
-  traceWith("ExtraData.Exitlink=", p.extra.Exitlink());
-  traceWith("ExtraData.Bannerlink=", p.extra.Bannerlink());
-  traceWith("ExtraData.Readme=", p.extra.Readme());
-  traceWith("ExtraData.Effect=", p.extra.Effect());
-  traceWith("Length(Effect)=", std::int64_t(p.extra.Effect().size()));
-  Trace("Success");
-  traceWith("Data start at ", p.layout.payloadStart());
-
-  if (mode != ReadMode::Inspect && steps.settings) steps.settings(p.header, p.extra);
-  if (mode == ReadMode::Configuration) return;
-
-  if (mode == ReadMode::Saver) {
-    if (steps.backgroundColours) steps.backgroundColours(p);
-    p.tempDir = GetTempDir();
-  }
-  Trace("Reading images");
-  traceWith("Data start at ", p.layout.payloadStart());
-  p.items = readDirectory(
-      file, p.layout[Section::Items], p.header.ItemCount, "item", &parseItemEntry,
-      [](const ItemEntry& e) {
-        traceWith("Ext = ", e.Ext);
-        traceWith("Start = ", e.Start);
-      });
-  p.masks = readDirectory(
-      file, p.layout[Section::Masks], p.header.MaskCount, "mask", &parseMaskEntry,
-      [](const MaskEntry& e) { traceWith("Mask Start = ", e.Start); });
-  Trace("Success");
-
-  Trace("Reading background");
-  if (mode == ReadMode::Saver && steps.background) steps.background(p);
-  Trace("Success");
-
-  Trace("Reading music");
-  p.melodies = readDirectory(
-      file, p.layout[Section::Music], p.header.MelodyCount, "melody", &parseMelodyEntry,
-      [](const MelodyEntry&) {});
-  if (mode == ReadMode::Saver && p.header.PlayOneRandom && p.header.MelodyCount > 1) {
-    if (steps.random) {
-      keepOneRandomMelody(p, *steps.random);
-    } else {
-      Random random;
-      random.seedFromClock();
-      keepOneRandomMelody(p, random);
-    }
-  }
-  Trace("Success");
-}
-
 }  // namespace
 
-Payload readPayload(const std::string& exePath, ReadMode mode, const ReadSteps& steps) {
-  const SaverFile file(exePath);  // PayloadOpenError passes through as it is
-  Payload p;
-  p.exePath = exePath;
-  try {
-    readAfterOpen(file, p, mode, steps);
-  } catch (const PayloadError&) {
-    throw;
-  } catch (const std::bad_alloc&) {
-    throw PayloadError("out of memory while reading the payload");
-  } catch (const std::exception& e) {
-    throw PayloadError(e.what());
+PayloadReader::PayloadReader(const std::string& exePath, ReadMode mode) : file_(exePath), mode_(mode) {
+  p_.exePath = exePath;
+}
+
+void PayloadReader::readTrailer() {
+  stage([&] {
+    const bool traced = mode_ != ReadMode::Preview;
+    const std::int64_t length = file_.length();
+    if (length < std::int64_t(kTrailerSize))
+      throw PayloadError("file of " + std::to_string(length) + " bytes is too short to hold a payload");
+    std::array<std::uint8_t, kTrailerSize> trailer{};
+    file_.readAt(length - std::int64_t(kTrailerSize), trailer);
+    p_.header = parseHeader(std::span<const std::uint8_t, kHeaderSize>(trailer.data(), kHeaderSize));
+    if (mode_ != ReadMode::Inspect)
+      p_.header.ExeFileSize = static_cast<std::int32_t>(std::min<std::int64_t>(length, INT32_MAX));
+    if (traced) traceWith("Data start at ", length - p_.header.PayloadSize);
+    const PayloadMark mark =
+        parseMark(std::span<const std::uint8_t, kMarkSize>(trailer.data() + kHeaderSize, kMarkSize));
+    if (traced) Trace("Checking mark");
+    if (!mark.valid()) throw PayloadError("no payload mark at the end of the file");
+    p_.layout = PayloadLayout::of(p_.header, length);
+    if (traced) Trace("Success");
+  });
+}
+
+void PayloadReader::readExtraData() {
+  stage([&] {
+    Trace("Loading Extradata");
+    p_.extra = readExtraStrings(file_, p_.layout[Section::ExtraData].start, p_.layout.headerStart());
+    traceWith("ExtraData.Title=", p_.extra.Title());
+    traceWith("ExtraData.F1link=", p_.extra.F1link());
+    traceWith("ExtraData.Exitlink=", p_.extra.Exitlink());
+    traceWith("ExtraData.Bannerlink=", p_.extra.Bannerlink());
+    traceWith("ExtraData.Readme=", p_.extra.Readme());
+    traceWith("ExtraData.Effect=", p_.extra.Effect());
+    traceWith("Length(Effect)=", std::int64_t(p_.extra.Effect().size()));
+    Trace("Success");
+    traceWith("Data start at ", p_.layout.payloadStart());
+  });
+}
+
+void PayloadReader::readDirectories() {
+  stage([&] {
+    if (mode_ == ReadMode::Saver) p_.tempDir = GetTempDir();
+    Trace("Reading images");
+    traceWith("Data start at ", p_.layout.payloadStart());
+    p_.items = readDirectory(file_, p_.layout[Section::Items], p_.header.ItemCount, "item", &parseItemEntry,
+                             [](const ItemEntry& e) {
+                               traceWith("Ext = ", e.Ext);
+                               traceWith("Start = ", e.Start);
+                             });
+    p_.masks = readDirectory(file_, p_.layout[Section::Masks], p_.header.MaskCount, "mask", &parseMaskEntry,
+                             [](const MaskEntry& e) { traceWith("Mask Start = ", e.Start); });
+    Trace("Success");
+  });
+}
+
+void PayloadReader::beginBackground() { Trace("Reading background"); }
+
+void PayloadReader::endBackground() { Trace("Success"); }
+
+void PayloadReader::readMusic(bool playOneRandom, Random& random) {
+  stage([&] {
+    Trace("Reading music");
+    p_.melodies = readDirectory(file_, p_.layout[Section::Music], p_.header.MelodyCount, "melody",
+                                &parseMelodyEntry, [](const MelodyEntry&) {});
+    if (mode_ == ReadMode::Saver && playOneRandom && p_.header.MelodyCount > 1) keepOneRandomMelody(p_, random);
+    Trace("Success");
+  });
+}
+
+Payload readPayload(const std::string& exePath, ReadMode mode, Random* random) {
+  PayloadReader reader(exePath, mode);
+  reader.readTrailer();
+  if (mode == ReadMode::Preview) return reader.take();
+  reader.readExtraData();
+  if (mode == ReadMode::Configuration) return reader.take();
+  reader.readDirectories();
+  reader.beginBackground();
+  reader.endBackground();
+  Random clockSeeded;
+  if (!random) {
+    clockSeeded.seedFromClock();
+    random = &clockSeeded;
   }
-  return p;
+  reader.readMusic(reader.payload().header.PlayOneRandom, *random);
+  return reader.take();
 }
 
 }  // namespace lantern::payload

@@ -40,11 +40,10 @@ PanelModel controlsFromSettings(const SaverSettings& s, const payload::PayloadHe
   return m;
 }
 
-SettingsReadOutcome readSettings(SettingsStore& store, payload::PayloadHeader& header,
-                                 payload::TSCVarSizeInfo& extra, payload::ReadMode mode) {
+SettingsReadOutcome readSettings(SettingsStore& store, const payload::PayloadHeader& header,
+                                 const payload::TSCVarSizeInfo& extra, payload::ReadMode mode) {
   SettingsReadOutcome out;
   out.settings = readStoredSettings(store, extra.Title(), defaultsFromPayload(header, extra));
-  storeIntoPayload(out.settings, header, extra);
   out.damage = store.damage();
   if (out.damage && mode == payload::ReadMode::Saver)
     std::fprintf(stderr, "lanternslide: %s\n", damagedFileMessage(*out.damage).c_str());

@@ -3,12 +3,9 @@
 // mode; Preview reads no settings): the stored values override the payload's
 // defaults, then the panel's controls are set from the result.
 //
-// Plugs into the payload reader:
-//   steps.settings = [&](auto& header, auto& extra) {
-//     outcome = readSettings(store, header, extra, mode);
-//   };
-// A stored value of the wrong type throws WrongValueType, which fails the
-// whole read.
+// The saver's start-up calls it between the payload reader's extra-data
+// stage and the directories. A stored value of the wrong type throws
+// WrongValueType, which fails the whole read.
 #include <optional>
 
 #include "payload/PayloadReader.h"
@@ -41,9 +38,9 @@ struct SettingsReadOutcome {
   std::optional<DamagedFile> damage;
 };
 
-// Both steps; the settings are also put back into `header` and `extra`, the
-// in-memory copies that the rest of the program reads.
-SettingsReadOutcome readSettings(SettingsStore& store, payload::PayloadHeader& header,
-                                 payload::TSCVarSizeInfo& extra, payload::ReadMode mode);
+// Both steps. The header and the extra data stay as stored: the outcome's
+// settings are the working settings of the run.
+[[nodiscard]] SettingsReadOutcome readSettings(SettingsStore& store, const payload::PayloadHeader& header,
+                                               const payload::TSCVarSizeInfo& extra, payload::ReadMode mode);
 
 }  // namespace lantern::settings

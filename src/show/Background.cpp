@@ -306,13 +306,14 @@ void DrawBackgroundPicture(Bitmap32& canvas, int W, int H, int mode, const Bitma
   if (W <= 0 || H <= 0) return;
   const int w = picture.width(), h = picture.height();
   auto stretched = [&] { StretchDrawSmooth(picture, canvas, FitRect(W, H, w, h), W, H); };
-  switch (mode) {
-    case 0:
+  switch (static_cast<BackPictureMode>(mode)) {
+    case BackPictureMode::Tile:
       if (w <= 0 || h <= 0) return;
       for (int y = 0; y < H; y += h)
         for (int x = 0; x < W; x += w) drawUnscaled(picture, canvas, {x, y}, {W, H});
       return;
-    case 1: stretched(); return;
+    case BackPictureMode::Stretch: stretched(); return;
+    case BackPictureMode::Centre:
     default: {
       const int dx = (W - w) / 2, dy = (H - h) / 2;
       if (dx >= 0 && dy >= 0)

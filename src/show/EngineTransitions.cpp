@@ -23,7 +23,7 @@ bool EngineTransitions::start(Surface& view, const Bitmap32& picture,
 bool EngineTransitions::busy() const { return engine_.TransitionBusy(); }
 
 bool EngineTransitions::stopRequested() const {
-  return const_cast<trans::TransitionEngine&>(engine_).flags().stop.load();
+  return engine_.TransitionStop();
 }
 
 void EngineTransitions::stopAndWait() { engine_.shutdown(); }

@@ -76,19 +76,19 @@ Rect FitRect(int areaW, int areaH, int picW, int picH) {
 }
 
 Rect destinationRect(int mode, Size area, Size picture, Random& rng) {
-  switch (mode) {
-    case 0: return truncatingFit(area, picture);
-    case 1: return Rect::fromSize(area);
-    case 2: return centredUnscaled(area, picture);
-    case 3: return randomUnscaled(area, picture, rng);
-    case 4:
+  switch (static_cast<SizeMode>(mode)) {
+    case SizeMode::Fit: return truncatingFit(area, picture);
+    case SizeMode::Stretch: return Rect::fromSize(area);
+    case SizeMode::Centre: return centredUnscaled(area, picture);
+    case SizeMode::RandomPlace: return randomUnscaled(area, picture, rng);
+    case SizeMode::ShrinkCentre:
       return fits(area, picture) ? centredUnscaled(area, picture)
                                  : FitRect(area.width, area.height, picture.width, picture.height);
-    case 5:
+    case SizeMode::ShrinkRandomPlace:
       return fits(area, picture) ? randomUnscaled(area, picture, rng)
                                  : fittedAndMoved(area, picture, rng);
-    default: return fittedAndMoved(area, picture, rng);
   }
+  return fittedAndMoved(area, picture, rng);
 }
 
 }  // namespace lantern

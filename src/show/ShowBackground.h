@@ -1,39 +1,41 @@
 #pragma once
-// The painted background of a show and its optional picture: painted when the
-// payload is read, optionally again before every item.
+// The painted background of a show and its optional picture: painted while
+// the saver is read, optionally again before every item.
 #include <optional>
 
 #include "core/Bitmap32.h"
 #include "core/Random.h"
-#include "payload/PayloadReader.h"
+#include "payload/PayloadFiles.h"
 #include "show/PictureLoader.h"
+#include "show/ShowSetup.h"
 
 namespace lantern {
 
 class ShowBackground {
  public:
-  explicit ShowBackground(const PictureLoader& loader) : loader_(loader) {}
+  ShowBackground(const PictureLoader& loader, BackgroundLook look) : loader_(loader), look_(look) {}
 
   // Before the directories are read: random colours and style when asked for
-  // (they replace the header's working values). Answers the window colour.
-  std::uint32_t chooseColours(payload::PayloadHeader& header, Random& rng);
+  // (they replace the working values). Answers the window colour.
+  std::uint32_t chooseColours(Random& rng);
 
-  // After the directories: paints the pattern at `size` and draws the
-  // background picture over it. A background picture that cannot be
-  // extracted or decoded throws (the payload read fails).
-  void paintAtRead(const payload::Payload& payload, Size size);
+  // In the payload's background stage: paints the pattern at `size` and
+  // draws the background picture over it. A background picture that cannot
+  // be extracted or decoded throws (the payload read fails).
+  void paintAtRead(const payload::PayloadFiles& files, Size size);
 
   // Before an item when BackPerItem is set: new random colours and style
   // when asked for, then the pattern and the picture again.
-  void repaintForItem(payload::PayloadHeader& header, Random& rng);
+  void repaintForItem(Random& rng);
 
   [[nodiscard]] const Bitmap32& bitmap() const { return bitmap_; }
-  [[nodiscard]] bool hasPicture() const { return picture_.has_value(); }
+  [[nodiscard]] const BackgroundLook& look() const { return look_; }
 
  private:
-  void paint(const payload::PayloadHeader& header);
+  void paint();
 
   const PictureLoader& loader_;
+  BackgroundLook look_;  // the working colours and style
   Bitmap32 bitmap_;
   std::optional<Bitmap32> picture_;
 };

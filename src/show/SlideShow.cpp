@@ -1,13 +1,9 @@
 #include "show/SlideShow.h"
 
 #include <QString>
-#include <filesystem>
-#include <system_error>
 
 #include "core/Blit.h"
 #include "core/Trace.h"
-#include "payload/EntrySource.h"
-#include "payload/Extract.h"
 #include "show/Blend.h"
 #include "show/Caption.h"
 #include "show/Filter.h"
@@ -16,18 +12,6 @@
 
 namespace lantern {
 namespace {
-
-void removeFile(const std::string& path) {
-  if (path.empty()) return;
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
-}
-
-// Removes the extracted file on every way out of a load.
-struct TempFile {
-  std::string path;
-  ~TempFile() { removeFile(path); }
-};
 
 CaptionSpec captionOf(const payload::ItemEntry& e) {
   CaptionSpec c;
@@ -49,52 +33,40 @@ CaptionSpec captionOf(const payload::ItemEntry& e) {
 
 }  // namespace
 
-std::string tempFileFor(const std::string& tempDir, const std::string& prefix,
-                        const std::string& ext) {
-  for (char ch : ext) {
-    const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
-                    (ch >= '0' && ch <= '9') || ch == '.' || ch == '_' || ch == '-';
-    if (!ok) return {};
-  }
-  return tempDir + prefix + ext;
-}
-
-SlideShow::SlideShow(SlideShowServices services) : s_(std::move(services)) {
+SlideShow::SlideShow(SlideShowServices services)
+    : s_(std::move(services)),
+      settings_(s_.setup.settings),
+      effectSelection_(settings_.EffectSelection),
+      desktopStart_(settings_.DesktopStart) {
   s_.timer.setHandler([this] { timerTimer(); });
-}
-
-std::string& SlideShow::effectSelection() {
-  return s_.payload.extra[payload::ExtraString::Effect];
 }
 
 std::vector<ItemTiming> SlideShow::timings() const {
   std::vector<ItemTiming> t;
-  t.reserve(s_.payload.items.size());
-  for (const payload::ItemEntry& e : s_.payload.items)
+  t.reserve(s_.setup.items.size());
+  for (const payload::ItemEntry& e : s_.setup.items)
     t.push_back({e.Duration, itemKindOf(e.Ext) == ItemKind::Flash});
   return t;
 }
 
 void SlideShow::chooseNext() {
-  const payload::PayloadHeader& h = s_.payload.header;
-  const SequenceSettings settings{int(s_.payload.items.size()), h.DisplayOrder, h.IntroItem};
-  if (ChooseNextCounter(state_, settings, s_.random)) effectSelection().clear();
+  const SequenceSettings sequence{int(s_.setup.items.size()), settings_.DisplayOrder, s_.setup.introItem};
+  if (ChooseNextCounter(state_, sequence, s_.random)) effectSelection_.clear();
 }
 
 void SlideShow::start() {
-  payload::PayloadHeader& h = s_.payload.header;
   state_.showDirect = true;
   state_.nextItem = -1;
-  if (h.IntroItem && !s_.payload.items.empty())
+  if (s_.setup.introItem && !s_.setup.items.empty())
     state_.nextItem = 0;
   else
     chooseNext();
-  loadImage(state_.nextItem, h.DesktopStart);
-  if (!h.DesktopStart) chooseNext();
-  const TimerState t = timerAtStart(state_, timings(), h.Seconds, h.DesktopStart);
+  loadImage(state_.nextItem, desktopStart_);
+  if (!desktopStart_) chooseNext();
+  const TimerState t = timerAtStart(state_, timings(), settings_.Seconds, desktopStart_);
   s_.timer.setInterval(t.intervalMs > 0 ? t.intervalMs : 1);
   s_.timer.setEnabled(t.enabled);
-  h.DesktopStart = false;  // in memory only
+  desktopStart_ = false;  // in memory only
 }
 
 void SlideShow::timerTimer() {
@@ -111,7 +83,7 @@ void SlideShow::timerTimer() {
   loadImage(state_.nextItem, false);
   chooseNext();
   const TimerState t =
-      timerAfterStep(state_, timings(), s_.payload.header.Seconds, s_.transitions.busy());
+      timerAfterStep(state_, timings(), settings_.Seconds, s_.transitions.busy());
   s_.timer.setInterval(t.intervalMs);
   s_.timer.setEnabled(t.enabled);
 }
@@ -130,16 +102,14 @@ void SlideShow::stop() {
 
 void SlideShow::loadMask(int maskIndex) {
   itemMask_.clear();
-  if (maskIndex < 0 || std::size_t(maskIndex) >= s_.payload.masks.size()) return;
-  const payload::MaskEntry& m = s_.payload.masks[std::size_t(maskIndex)];
-  const char* name = m.Kind == 0 ? "SSMASK.bmp" : (m.Kind == 1 ? "SSMASK.png" : "SSMASK.gif");
-  TempFile file{s_.payload.tempDir + name};
+  if (maskIndex < 0 || std::size_t(maskIndex) >= s_.setup.masks.size()) return;
+  const payload::MaskEntry& m = s_.setup.masks[std::size_t(maskIndex)];
   try {
-    if (!payload::ExtractToFile(s_.payload.exePath, file.path, payload::sourceOf(s_.payload, m)).ok)
-      return;
+    const payload::TempFile file = s_.setup.files.extract(m);
+    if (!file) return;
     // Decoded pictures are premultiplied: the blue channel is the mask drawn
     // over black whatever its kind, which is what the blend reads.
-    s_.loader.load(file.path, itemMask_);
+    s_.loader.load(file.path(), itemMask_);
   } catch (const std::exception& e) {
     itemMask_.clear();
     Trace(std::string("Mask not loaded: ") + e.what());
@@ -148,7 +118,7 @@ void SlideShow::loadMask(int maskIndex) {
 
 void SlideShow::composePicture(int index, const payload::ItemEntry& item, const std::string& file) {
   const Size area = composite_.size();
-  const int mode = effectiveSizeMode(item.SizeMode, int(s_.payload.header.Stretch));
+  const int mode = effectiveSizeMode(item.SizeMode, int(settings_.Stretch));
   itemBitmap_.clear();
   itemMask_.clear();
   // The destination follows from the picture's own size; the decoder may then
@@ -165,8 +135,7 @@ void SlideShow::composePicture(int index, const payload::ItemEntry& item, const 
 }
 
 LoadOutcome SlideShow::loadImage(int index, bool fromDesktop) {
-  payload::PayloadHeader& h = s_.payload.header;
-  if (h.BackPerItem) s_.background.repaintForItem(h, s_.random);
+  if (s_.setup.background.BackPerItem) s_.background.repaintForItem(s_.random);
 
   const Size size = s_.primary.size();
   try {
@@ -177,7 +146,6 @@ LoadOutcome SlideShow::loadImage(int index, bool fromDesktop) {
     return LoadOutcome::Failed;
   }
 
-  TempFile file;
   Surface* view = &s_.primary;
   try {
     if (fromDesktop) {
@@ -185,20 +153,19 @@ LoadOutcome SlideShow::loadImage(int index, bool fromDesktop) {
       copyRect(s_.primary.bitmap(), {0, 0}, composite_, composite_.rect());
     }
     state_.flashPlaying = false;
-    if (index < 0 || std::size_t(index) >= s_.payload.items.size()) return LoadOutcome::Skipped;
-    const payload::ItemEntry& item = s_.payload.items[std::size_t(index)];
+    if (index < 0 || std::size_t(index) >= s_.setup.items.size()) return LoadOutcome::Skipped;
+    const payload::ItemEntry& item = s_.setup.items[std::size_t(index)];
 
-    file.path = tempFileFor(s_.payload.tempDir, "SSIMG", item.Ext);
-    if (file.path.empty()) throw PictureError("item extension is not a file extension");
-    if (!payload::ExtractToFile(s_.payload.exePath, file.path, payload::sourceOf(s_.payload, item)).ok)
-      throw PictureError("item could not be extracted");
+    // Removed on every way out of the load.
+    const payload::TempFile file = s_.setup.files.extract(item);
+    if (!file) throw PictureError("item could not be extracted");
 
     // Flash movies and video clips have no player here: they end like a
     // damaged item and the show goes on.
     if (itemKindOf(item.Ext) != ItemKind::Picture) return LoadOutcome::Skipped;
 
     if (!fromDesktop) {
-      composePicture(index, item, file.path);
+      composePicture(index, item, file.path());
       primaryTurn_ = s_.second ? !primaryTurn_ : true;
       if (!primaryTurn_) view = s_.second;
       copyRect(view->bitmap(), {0, 0}, composite_, composite_.rect());
@@ -211,8 +178,8 @@ LoadOutcome SlideShow::loadImage(int index, bool fromDesktop) {
         copyRect(s_.second->bitmap(), {0, 0}, composite_, composite_.rect());
       }
     } else {
-      const int frames = trans::frameCountForSpeed(size.width, clampEffectSpeed(h.EffectSpeed));
-      s_.transitions.start(*view, composite_, effectSelection(), frames,
+      const int frames = trans::frameCountForSpeed(size.width, clampEffectSpeed(settings_.EffectSpeed));
+      s_.transitions.start(*view, composite_, effectSelection_, frames,
                            [this] { restartTimer(); });
     }
     state_.showDirect = false;

@@ -9,10 +9,10 @@
 #include "core/Bitmap32.h"
 #include "core/Random.h"
 #include "core/Surface.h"
-#include "payload/PayloadReader.h"
 #include "show/PictureLoader.h"
 #include "show/Sequence.h"
 #include "show/ShowBackground.h"
+#include "show/ShowSetup.h"
 #include "show/ShowState.h"
 #include "show/ShowTimer.h"
 #include "show/ShowTransitions.h"
@@ -22,7 +22,7 @@ namespace lantern {
 struct SlideShowServices {
   Surface& primary;
   Surface* second = nullptr;  // the second monitor's view, when there is one
-  payload::Payload& payload;  // the header's working settings; EffectSelection in extra "Effect"
+  const ShowSetup& setup;     // settings, items, masks, the entries' files
   ShowBackground& background;
   const PictureLoader& loader;
   Random& random;
@@ -55,25 +55,26 @@ class SlideShow {
   [[nodiscard]] const ShowState& state() const { return state_; }
   [[nodiscard]] bool primaryTurn() const { return primaryTurn_; }
   [[nodiscard]] const Bitmap32& composite() const { return composite_; }
+  // The working copies: the selection is cleared for short shows, the
+  // desktop start is over once the show has started.
+  [[nodiscard]] const std::string& effectSelection() const { return effectSelection_; }
+  [[nodiscard]] bool desktopStart() const { return desktopStart_; }
 
  private:
   void chooseNext();
   [[nodiscard]] std::vector<ItemTiming> timings() const;
-  [[nodiscard]] std::string& effectSelection();
   void composePicture(int index, const payload::ItemEntry& item, const std::string& file);
   void loadMask(int maskIndex);
 
   SlideShowServices s_;
+  const settings::SaverSettings& settings_;
+  std::string effectSelection_;
+  bool desktopStart_;
   ShowState state_;
   bool primaryTurn_ = false;
   Bitmap32 composite_;  // reused from item to item
   Bitmap32 itemBitmap_;
   Bitmap32 itemMask_;
 };
-
-// The file name an entry is extracted to, or empty when its stored
-// extension could lead outside the temporary folder.
-[[nodiscard]] std::string tempFileFor(const std::string& tempDir, const std::string& prefix,
-                                      const std::string& ext);
 
 }  // namespace lantern

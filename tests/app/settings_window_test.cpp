@@ -15,6 +15,7 @@
 #include "TestApplication.h"
 #include "TestSaver.h"
 #include "app/ApplicationTitle.h"
+#include "app/SaverSession.h"
 #include "app/TSSWindow.h"
 #include "settings/SettingsRead.h"
 
@@ -46,8 +47,8 @@ class SettingsWindowTest : public ::testing::Test {
     testing::writeTestSaver(dir_ / "engine", out, {.preview = false, .backColour = 0, .title = title});
     return out.string();
   }
-  std::unique_ptr<TSSWindow> window(std::vector<std::string> args, const std::string& exe) {
-    return std::make_unique<TSSWindow>(decideLaunch(args, {}), TSSWindow::Services{cursor_, exe, nullptr});
+  std::unique_ptr<SaverSession> window(std::vector<std::string> args, const std::string& exe) {
+    return std::make_unique<SaverSession>(decideLaunch(args, {}), SaverSession::Services{cursor_, exe, nullptr});
   }
   fs::path settingsFile() const { return dir_ / "config" / "lanternslide" / "settings.json"; }
   void storeSettings(const std::string& json) {
@@ -85,10 +86,10 @@ TEST_F(SettingsWindowTest, ConfigurationReadsStoredValuesAndWritesAllFourteenOnC
   auto w = window({"/c"}, saver("Harbour"));
   w->formCreate();
   ASSERT_FALSE(w->endRequested());
-  // Stored values over the payload's defaults, in the working header too.
-  EXPECT_EQ(w->payload()->header.Seconds, 42);
-  EXPECT_EQ(w->payload()->header.EffectSpeed, 5);
+  // Stored values over the payload's defaults, in the working settings too.
   ASSERT_NE(w->settings(), nullptr);
+  EXPECT_EQ(w->settings()->settings.Seconds, 42);
+  EXPECT_EQ(w->settings()->settings.EffectSpeed, 5);
   const settings::PanelModel& panel = w->settings()->panel;
   EXPECT_EQ(panel.seconds, 42);
   EXPECT_EQ(panel.size, settings::SizeRadio::ResizeBig);
@@ -97,7 +98,7 @@ TEST_F(SettingsWindowTest, ConfigurationReadsStoredValuesAndWritesAllFourteenOnC
   EXPECT_TRUE(panel.effects[0] && panel.effects[2]);
   EXPECT_EQ(panel.title, "Harbour");
 
-  w->close();
+  w->window().close();
   ASSERT_TRUE(w->endRequested());
   const QJsonObject k = storedKey("\\Software\\Tarnwickel\\Harbour");
   const QJsonObject want{{"Seconds", 42},       {"Stretch", 4},          {"DisplayOrder", 0},
@@ -135,7 +136,7 @@ TEST_F(SettingsWindowTest, OnlyASuccessfulConfigurationWrites) {
     acceptNextBox(boxText);
     auto w = window(c.args, c.saverFile ? saver("Harbour") : (dir_ / "engine").string());
     w->formCreate();
-    if (!w->endRequested()) w->close();
+    if (!w->endRequested()) w->window().close();
     w.reset();
     QCoreApplication::processEvents();
     if (c.writes) {
@@ -154,8 +155,8 @@ TEST_F(SettingsWindowTest, DamagedFileIsNamedOnceAndKeptWhenSaving) {
   w->formCreate();
   ASSERT_FALSE(w->endRequested());
   EXPECT_TRUE(boxText.contains(QString::fromStdString(settingsFile().string()))) << boxText.toStdString();
-  EXPECT_EQ(w->payload()->header.Seconds, 5);  // the payload's default
-  w->close();
+  EXPECT_EQ(w->settings()->settings.Seconds, 5);  // the payload's default
+  w->window().close();
   EXPECT_EQ(storedKey("\\Software\\Tarnwickel\\Harbour").size(), 14);
   int kept = 0;
   for (const auto& e : fs::directory_iterator(settingsFile().parent_path()))

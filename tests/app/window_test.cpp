@@ -18,6 +18,7 @@
 #include "app/InputFilter.h"
 #include "app/PictureView.h"
 #include "app/SurfaceView.h"
+#include "app/SaverSession.h"
 #include "app/TSSWindow.h"
 #include "payload/PayloadReader.h"
 #include "settings/JsonSettingsStore.h"
@@ -63,10 +64,10 @@ class WindowTest : public ::testing::Test {
     return o;
   }
 
-  std::unique_ptr<TSSWindow> window(std::vector<std::string> args, std::string exe) {
-    return std::make_unique<TSSWindow>(
+  std::unique_ptr<SaverSession> window(std::vector<std::string> args, std::string exe) {
+    return std::make_unique<SaverSession>(
         decideLaunch(args, {}),
-        TSSWindow::Services{cursor_, exe, nullptr, [this](const std::string& a) { opened_.push_back(a); }});
+        SaverSession::Services{cursor_, exe, [this](const std::string& a) { opened_.push_back(a); }});
   }
 
   bool tempFolderEmpty() const {
@@ -84,21 +85,21 @@ TEST_F(WindowTest, SaverCoversThePrimaryScreenInTheBackgroundColour) {
   w->formCreate();
   ASSERT_FALSE(w->endRequested());
   QScreen* screen = QGuiApplication::primaryScreen();
-  EXPECT_TRUE(w->isVisible());
-  EXPECT_EQ(w->geometry(), screen->geometry());
-  EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
-  EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(w->window().isVisible());
+  EXPECT_EQ(w->window().geometry(), screen->geometry());
+  EXPECT_TRUE(w->window().windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(w->window().windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(cursor_.count(), -1);
-  const Surface& s = w->primaryView()->surface();
+  const Surface& s = w->window().primaryView()->surface();
   EXPECT_EQ(s.size(), (Size{screen->geometry().width(), screen->geometry().height()}));
   EXPECT_EQ(s.screen().pixel(0, 0), 0xFF996633u);
   EXPECT_EQ(s.screen().pixel(s.size().width - 1, s.size().height - 1), 0xFF996633u);
-  EXPECT_EQ(w->secondMonitorForm(), nullptr);  // one screen
+  EXPECT_EQ(w->window().secondMonitorForm(), nullptr);  // one screen
 
   w->requestEnd(EndReason::Signal, 0);
   EXPECT_TRUE(w->endRequested());
   EXPECT_EQ(w->exitCode(), 0);
-  EXPECT_FALSE(w->isVisible());
+  EXPECT_FALSE(w->window().isVisible());
   EXPECT_EQ(cursor_.count(), 1);  // hidden once, shown twice by the close
   w->requestEnd(EndReason::Closed, 0);  // a second end changes nothing
   EXPECT_EQ(cursor_.count(), 1);
@@ -138,7 +139,7 @@ TEST_F(WindowTest, UnreadablePayloadShowsTheMessageAndEndsNonZero) {
     w->formCreate();
     EXPECT_TRUE(w->endRequested());
     EXPECT_EQ(w->exitCode(), 1);
-    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->window().isVisible());
     EXPECT_EQ(seen.box, c.box);
     if (c.box) {
       EXPECT_EQ(seen.title, "Screen Saver");
@@ -156,16 +157,16 @@ TEST_F(WindowTest, ConfigurationIsADialogAroundThePanelArea) {
   auto w = window({"/c:1234"}, saver(with([](auto& o) { o.title = "My Saver"; })));
   w->formCreate();
   ASSERT_FALSE(w->endRequested());
-  EXPECT_TRUE(w->isVisible());
-  EXPECT_EQ(w->size(), QSize(505, 381));
-  EXPECT_TRUE(w->windowFlags() & Qt::Dialog);
-  EXPECT_TRUE(w->configurationPanel()->isVisible());
-  EXPECT_EQ(w->configurationPanel()->geometry(), QRect(0, 0, 505, 381));
-  EXPECT_EQ(w->windowTitle(), "My Saver");
+  EXPECT_TRUE(w->window().isVisible());
+  EXPECT_EQ(w->window().size(), QSize(505, 381));
+  EXPECT_TRUE(w->window().windowFlags() & Qt::Dialog);
+  EXPECT_TRUE(w->window().configurationPanel()->isVisible());
+  EXPECT_EQ(w->window().configurationPanel()->geometry(), QRect(0, 0, 505, 381));
+  EXPECT_EQ(w->window().windowTitle(), "My Saver");
   EXPECT_EQ(applicationTitle(), "My Saver");
   EXPECT_EQ(cursor_.count(), 0);  // the cursor is never hidden here
 
-  w->close();  // the window's close box ends the program normally
+  w->window().close();  // the window's close box ends the program normally
   EXPECT_TRUE(w->endRequested());
   EXPECT_EQ(w->exitCode(), 0);
 }
@@ -177,10 +178,10 @@ TEST_F(WindowTest, UnparentedPreviewShowsThePreviewBitmap) {
     auto w = window({"/p"}, saver(with([&](auto& o) { o.preview = c.preview; })));
     w->formCreate();
     ASSERT_FALSE(w->endRequested());
-    EXPECT_EQ(w->size(), QSize(152, 112));
-    EXPECT_TRUE(w->previewView()->isVisible());
-    EXPECT_EQ(w->previewView()->geometry(), QRect(0, 0, 152, 112));
-    const QImage& picture = w->previewView()->picture();
+    EXPECT_EQ(w->window().size(), QSize(152, 112));
+    EXPECT_TRUE(w->window().previewView()->isVisible());
+    EXPECT_EQ(w->window().previewView()->geometry(), QRect(0, 0, 152, 112));
+    const QImage& picture = w->window().previewView()->picture();
     if (c.preview) {
       ASSERT_EQ(picture.size(), QSize(152, 112));
       const QPoint centres[4] = {{38, 28}, {113, 28}, {38, 83}, {113, 83}};
@@ -289,8 +290,8 @@ TEST_F(WindowTest, InputEndsTheShowAndOpensTheExitAddress) {
                     })));
     w->formCreate();
     ASSERT_FALSE(w->endRequested());
-    QWindow* handle = w->windowHandle();
-    const QPointF p = QPointF(w->startCursorPos().x + 3, w->startCursorPos().y + 3);
+    QWindow* handle = w->window().windowHandle();
+    const QPointF p = QPointF(w->window().startCursorPos().x + 3, w->window().startCursorPos().y + 3);
     QMouseEvent jitter(QEvent::MouseMove, p, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &jitter);
     EXPECT_FALSE(w->endRequested());
@@ -332,11 +333,11 @@ TEST_F(WindowTest, SettingsAreReadAtStartAndWrittenWhenThePanelCloses) {
   w->formCreate();
   ASSERT_FALSE(w->endRequested());
   QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
-  QCoreApplication::sendEvent(w->windowHandle(), &key);
+  QCoreApplication::sendEvent(w->window().windowHandle(), &key);
   EXPECT_FALSE(w->endRequested());
-  const QPointF p(w->startCursorPos().x, w->startCursorPos().y);
+  const QPointF p(w->window().startCursorPos().x, w->window().startCursorPos().y);
   QMouseEvent click(QEvent::MouseButtonPress, p, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(w->windowHandle(), &click);
+  QCoreApplication::sendEvent(w->window().windowHandle(), &click);
   EXPECT_TRUE(w->endRequested());
 }
 

@@ -1,5 +1,5 @@
 // Reading a saver's payload: what a well-formed file yields in each mode, the
-// trace it leaves, the settings and background steps, and the damaged files
+// trace it leaves, the work a caller does between the stages, and the damaged files
 // that must all end in the read error.
 #include <gtest/gtest.h>
 
@@ -104,6 +104,14 @@ TEST_F(ReaderTest, ConfigurationModeStopsAfterTheExtraData) {
   EXPECT_EQ(trace.size(), 13u);
 }
 
+TEST_F(ReaderTest, PreviewModeReadsTheTrailerSilently) {
+  const fs::path saver = build(sampleContent());
+  const Payload p = readPayload(saver, ReadMode::Preview);
+  EXPECT_EQ(p.header.PreviewSize, std::int32_t(bytesOf("BMpreview").size()));
+  EXPECT_TRUE(p.extra.Title().empty());
+  EXPECT_TRUE(takeTrace().empty());
+}
+
 TEST_F(ReaderTest, EmptyPayloadReadsWithExtraDataRightAtThePayloadStart) {
   SaverContent c;  // every section empty, no items, sixteen empty strings
   const fs::path saver = build(c);
@@ -162,9 +170,7 @@ TEST_F(ReaderTest, PlayOneRandomKeepsOneCopiedMelody) {
     std::set<int> picked;
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
       Random random(seed);
-      ReadSteps steps;
-      steps.random = &random;
-      const Payload p = readPayload(saver, row.mode, steps);
+      const Payload p = readPayload(saver, row.mode, &random);
       ASSERT_EQ(p.melodies.size(), row.expected);
       EXPECT_EQ(p.header.MelodyCount, int(row.expected));
       if (row.expected == 1 && row.melodies > 1) {
@@ -180,29 +186,29 @@ TEST_F(ReaderTest, PlayOneRandomKeepsOneCopiedMelody) {
   ::unsetenv("XDG_RUNTIME_DIR");
 }
 
-TEST_F(ReaderTest, SettingsAndBackgroundStepsRunInPlaceAndTheirErrorsFailTheRead) {
-  const fs::path saver = build(sampleContent());
+// The caller's work between the stages (the settings, the background) lands
+// between the stages' trace lines; the stored PlayOneRandom is not what
+// counts, the setting handed to the music stage is.
+TEST_F(ReaderTest, StagesRunInTheCallersOrder) {
+  SaverContent c = sampleContent();
+  c.header.PlayOneRandom = false;
+  const fs::path saver = build(c);
   ::setenv("XDG_RUNTIME_DIR", dir().c_str(), 1);
-  std::vector<std::string> order;
-  ReadSteps steps;
-  steps.settings = [&](PayloadHeader& h, TSCVarSizeInfo& x) {
-    Trace("settings step");
-    h.Seconds = 30;
-    x[ExtraString::Effect] = "\x02";
-  };
-  steps.backgroundColours = [&](Payload& p) {
-    Trace("colours step");
-    p.header.BackColor1 = 0x00FFFFFF;
-  };
-  steps.background = [&](Payload& p) {
-    Trace("background step");
-    EXPECT_EQ(p.tempDir, (dir() / "lanternslide/").string());
-    EXPECT_TRUE(ExtractToFile(p.exePath, backgroundPictureFileName(p), backgroundPictureSource(p)).ok);
-  };
-  const Payload p = readPayload(saver, ReadMode::Saver, steps);
-  EXPECT_EQ(p.header.Seconds, 30);
-  EXPECT_EQ(p.extra.Effect(), "\x02");
-  EXPECT_EQ(p.header.BackColor1, 0x00FFFFFFu);
+  PayloadReader reader(saver, ReadMode::Saver);
+  reader.readTrailer();
+  reader.readExtraData();
+  Trace("settings step");
+  Trace("colours step");
+  reader.readDirectories();
+  EXPECT_EQ(reader.payload().tempDir, (dir() / "lanternslide/").string());
+  reader.beginBackground();
+  Trace("background step");
+  EXPECT_TRUE(ExtractToFile(saver, dir() / "lanternslide/SSBG.bmp", backgroundPictureSource(reader.payload())).ok);
+  reader.endBackground();
+  Random random(3);
+  reader.readMusic(true, random);
+  const Payload p = reader.take();
+  EXPECT_EQ(p.melodies.size(), 1u);
   EXPECT_EQ(readBytes(dir() / "lanternslide/SSBG.bmp"), bytesOf("background picture"));
   const auto trace = takeTrace();
   const auto at = [&](std::string_view line) { return std::find(trace.begin(), trace.end(), line) - trace.begin(); };
@@ -211,15 +217,8 @@ TEST_F(ReaderTest, SettingsAndBackgroundStepsRunInPlaceAndTheirErrorsFailTheRead
   EXPECT_EQ(at("Reading images"), 15);
   EXPECT_EQ(trace[std::size_t(at("background step")) - 1], "Reading background");
   EXPECT_EQ(trace[std::size_t(at("background step")) + 1].rfind("Loading from compressed stream", 0), 0u);
-
-  for (int failing = 0; failing < 3; ++failing) {
-    ReadSteps bad;
-    const auto fail = [] { throw std::runtime_error("wrong registry type"); };
-    if (failing == 0) bad.settings = [&](PayloadHeader&, TSCVarSizeInfo&) { fail(); };
-    if (failing == 1) bad.backgroundColours = [&](Payload&) { fail(); };
-    if (failing == 2) bad.background = [&](Payload&) { fail(); };
-    EXPECT_THROW((void)readPayload(saver, ReadMode::Saver, bad), PayloadError) << failing;
-  }
+  EXPECT_EQ(trace[std::size_t(at("background step")) + 2], "Success");
+  EXPECT_EQ(trace[std::size_t(at("background step")) + 3], "Reading music");
   ::unsetenv("XDG_RUNTIME_DIR");
 }
 

@@ -1,5 +1,5 @@
-// The settings step inside the payload reader: a saver file on disk, the
-// stored settings in a JSON store, the trace the reader leaves.
+// The settings step between the payload reader's stages: a saver file on
+// disk, the stored settings in a JSON store, the trace the read leaves.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -61,13 +61,15 @@ class ReadDataStep : public testing::Test {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(json);
   }
+  // The configuration read: header, extra data, then the settings.
   payload::Payload read(SettingsReadOutcome& outcome) {
     JsonSettingsStore store(storeFolder);
-    payload::ReadSteps steps;
-    steps.settings = [&](payload::PayloadHeader& h, payload::TSCVarSizeInfo& x) {
-      outcome = readSettings(store, h, x, payload::ReadMode::Configuration);
-    };
-    return payload::readPayload(saver, payload::ReadMode::Configuration, steps);
+    payload::PayloadReader reader(saver, payload::ReadMode::Configuration);
+    reader.readTrailer();
+    reader.readExtraData();
+    outcome = readSettings(store, reader.payload().header, reader.payload().extra,
+                           payload::ReadMode::Configuration);
+    return reader.take();
   }
 };
 
@@ -75,13 +77,14 @@ std::vector<std::string> tail(const std::vector<std::string>& lines, std::size_t
   return {lines.end() - static_cast<std::ptrdiff_t>(std::min(n, lines.size())), lines.end()};
 }
 
-TEST_F(ReadDataStep, StoredValuesReachTheHeaderAndTheTraceNamesEachStep) {
+TEST_F(ReadDataStep, StoredValuesBecomeTheWorkingSettingsAndTheTraceNamesEachStep) {
   storeFile(R"({"\\Software\\Tarnwickel\\Sea Shore": {"Seconds": 25, "Effect": "\u0074"}})");
   SettingsReadOutcome outcome;
   const payload::Payload p = read(outcome);
-  EXPECT_EQ(p.header.Seconds, 25);
-  EXPECT_EQ(p.header.EffectSpeed, 4);
-  EXPECT_EQ(p.extra.Effect(), "\x74");
+  EXPECT_EQ(outcome.settings.Seconds, 25);
+  EXPECT_EQ(outcome.settings.EffectSpeed, 4);
+  EXPECT_EQ(outcome.settings.EffectSelection, "\x74");
+  EXPECT_EQ(p.header.Seconds, 9) << "the payload stays as stored";
   EXPECT_EQ(outcome.panel.seconds, 25);
   EXPECT_TRUE(outcome.panel.effects[115]);
   const std::vector<std::string> want = {
@@ -96,7 +99,7 @@ TEST_F(ReadDataStep, WrongTypeFailsTheRead) {
   try {
     (void)read(outcome);
     ADD_FAILURE() << "read succeeded";
-  } catch (const payload::PayloadError& e) {
+  } catch (const WrongValueType& e) {
     EXPECT_NE(std::string(e.what()).find("\"Loop\""), std::string::npos) << e.what();
   }
   EXPECT_EQ(traceLines().back(), "Reading registry data");
@@ -105,8 +108,8 @@ TEST_F(ReadDataStep, WrongTypeFailsTheRead) {
 TEST_F(ReadDataStep, DamagedStoreFileMeansDefaults) {
   storeFile("{\"\\\\Software\\\\Tarnwickel\\\\Sea Shore\": {\"Seconds\": 25");
   SettingsReadOutcome outcome;
-  const payload::Payload p = read(outcome);
-  EXPECT_EQ(p.header.Seconds, 9);
+  (void)read(outcome);
+  EXPECT_EQ(outcome.settings.Seconds, 9);
   ASSERT_TRUE(outcome.damage);
   EXPECT_EQ(outcome.panel.seconds, 9);
 }

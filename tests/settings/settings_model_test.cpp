@@ -141,11 +141,10 @@ TEST(ReadSettings, StoredValuesOverrideDefaultsAndMissingOnesKeepThem) {
   want.Mute = true;  // any value but 0 is true
   want.EffectSelection = "\x09";
   EXPECT_EQ(out.settings, want);
-  // The working copy in the header and extra data now holds them too.
-  EXPECT_EQ(d.header.Seconds, 42);
-  EXPECT_TRUE(d.header.Mute);
-  EXPECT_EQ(d.extra.Effect(), "\x09");
-  EXPECT_EQ(d.header.Stretch, 3u);
+  // The outcome is the working copy; the payload's header and extra data
+  // stay as stored.
+  EXPECT_EQ(d.header, Defaults().header);
+  EXPECT_EQ(d.extra, Defaults().extra);
 }
 
 TEST(ReadSettings, WrongTypeFailsWithTheValueNamed) {

@@ -93,12 +93,12 @@ class ShowFixture : public ::testing::Test {
     return it;
   }
 
-  // Writes the saver and reads it back in saver mode with the given steps.
-  payload::Payload buildAndRead(payload::SaverContent content, payload::ReadSteps steps = {}) {
+  // Writes the saver and reads it back in saver mode.
+  payload::Payload buildAndRead(payload::SaverContent content) {
     content.header.ExitESC = true;
     const fs::path saver = dir_ / "saver";
     payload::writeSaver(dir_ / "engine", content, saver);
-    return payload::readPayload(saver.string(), payload::ReadMode::Saver, steps);
+    return payload::readPayload(saver.string(), payload::ReadMode::Saver);
   }
 
   // Files the show left in the temporary folder.

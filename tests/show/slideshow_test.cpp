@@ -5,6 +5,7 @@
 
 #include "ShowFixture.h"
 #include "core/Color.h"
+#include "settings/SettingsTable.h"
 #include "show/SlideShow.h"
 
 namespace lantern {
@@ -61,11 +62,11 @@ class CountingTransitions final : public ShowTransitions {
 class SlideShowTest : public ShowFixture {
  protected:
   struct Show {
-    payload::Payload payload;
+    ShowSetup setup;
     Surface primary{Size{80, 60}};
     std::unique_ptr<Surface> second;
     PictureLoader loader;
-    ShowBackground background{loader};
+    std::optional<ShowBackground> background;
     Random random{42};
     FakeShowTimer timer;
     CountingTransitions transitions;
@@ -79,13 +80,15 @@ class SlideShowTest : public ShowFixture {
     content.header.BackColor1 = kGreenRef;
     content.header.BackStyle = 0;  // plain colour 1
     content.extra[payload::ExtraString::Effect] = std::string("\x01\x02", 2);
-    payload::ReadSteps steps;
     Show* raw = s.get();
-    steps.background = [raw](payload::Payload& p) { raw->background.paintAtRead(p, raw->primary.size()); };
-    s->payload = buildAndRead(std::move(content), steps);
+    // Read as the saver reads it, with the payload's defaults as the settings.
+    const payload::Payload p = buildAndRead(std::move(content));
+    s->setup = showSetupOf(p, settings::defaultsFromPayload(p.header, p.extra));
+    s->background.emplace(s->loader, s->setup.background);
+    s->background->paintAtRead(s->setup.files, s->primary.size());
     if (twoMonitors) s->second = std::make_unique<Surface>(Size{80, 60});
     s->show = std::make_unique<SlideShow>(SlideShowServices{
-        s->primary, s->second.get(), s->payload, s->background, s->loader, s->random, s->timer,
+        s->primary, s->second.get(), s->setup, *s->background, s->loader, s->random, s->timer,
         s->transitions, [raw](bool f) { raw->finishes += f; }, std::move(capture)});
     return s;
   }
@@ -183,7 +186,7 @@ TEST_F(SlideShowTest, SinglePictureAndIntroWithTwoItems) {
     s->show->start();
     EXPECT_EQ(centre(s->primary), kRed);
     EXPECT_FALSE(s->timer.isEnabled());
-    EXPECT_TRUE(s->payload.extra[payload::ExtraString::Effect].empty());
+    EXPECT_TRUE(s->show->effectSelection().empty());
   }
   {
     payload::SaverContent c = content();
@@ -212,7 +215,7 @@ TEST_F(SlideShowTest, DesktopStartAndNoItems) {
   EXPECT_EQ(centre(s->primary), 0xFFFFFF00u);
   EXPECT_EQ(s->timer.interval(), 1);
   EXPECT_TRUE(s->timer.isEnabled());
-  EXPECT_FALSE(s->payload.header.DesktopStart);
+  EXPECT_FALSE(s->show->desktopStart());
   s->timer.fire();  // the item chosen at the start, through a transition
   EXPECT_EQ(centre(s->primary), kRed);
   EXPECT_EQ(s->transitions.started, 1);
@@ -243,13 +246,6 @@ TEST_F(SlideShowTest, TwoMonitorsAlternate) {
   s->timer.fire();
   EXPECT_EQ(s->transitions.lastView, &s->primary);
   EXPECT_EQ(centre(s->primary), kRed);
-}
-
-TEST_F(SlideShowTest, UnsafeExtensionsAreNotUsedAsFileNames) {
-  EXPECT_EQ(tempFileFor("/t/", "SSIMG", ".jpg"), "/t/SSIMG.jpg");
-  EXPECT_EQ(tempFileFor("/t/", "SSIMG", ".a/b"), "");
-  EXPECT_EQ(tempFileFor("/t/", "SSIMG", "/../x"), "");
-  EXPECT_EQ(tempFileFor("/t/", "SSIMG", ".j pg"), "");
 }
 
 long rssKiB() {

@@ -3,7 +3,7 @@
 // The program maps its window system's events to these kinds first.
 #include "core/Rect.h"
 
-namespace lantern {
+namespace lantern::app {
 
 enum class InputKind {
   MouseMove,
@@ -54,4 +54,4 @@ inline constexpr int kMouseMoveThreshold = 5;
 
 [[nodiscard]] InputDecision decideInput(const InputEvent& event, const InputContext& context);
 
-}  // namespace lantern
+}  // namespace lantern::app

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "show/ExitRules.h"
+#include "app/ExitRules.h"
 
-namespace lantern {
+namespace lantern::app {
 namespace {
 
 constexpr ExitSettings kAll{true, true, true, true};
@@ -69,4 +69,4 @@ TEST(ExitRules, MultiMonitorUsesTheCursorAndSuspendIgnoresAll) {
 }
 
 }  // namespace
-}  // namespace lantern
+}  // namespace lantern::app

@@ -1,8 +1,8 @@
-#include "show/ExitRules.h"
+#include "app/ExitRules.h"
 
 #include <cstdlib>
 
-namespace lantern {
+namespace lantern::app {
 
 InputDecision decideInput(const InputEvent& e, const InputContext& c) {
   InputDecision d;
@@ -40,4 +40,4 @@ InputDecision decideInput(const InputEvent& e, const InputContext& c) {
   return d;
 }
 
-}  // namespace lantern
+}  // namespace lantern::app

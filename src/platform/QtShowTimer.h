@@ -4,7 +4,7 @@
 
 #include "show/ShowTimer.h"
 
-namespace lantern {
+namespace lantern::platform {
 
 class QtShowTimer final : public ShowTimer {
  public:
@@ -20,4 +20,4 @@ class QtShowTimer final : public ShowTimer {
   std::function<void()> onTick_;
 };
 
-}  // namespace lantern
+}  // namespace lantern::platform

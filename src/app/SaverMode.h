@@ -1,6 +1,6 @@
 #pragma once
 // How the program was started; fixed for the life of the process.
-namespace lantern {
+namespace lantern::app {
 
 enum class SaverMode { Configuration, Saver, Preview };
 
@@ -8,4 +8,4 @@ enum class SaverMode { Configuration, Saver, Preview };
 [[nodiscard]] constexpr bool isSaverActive(SaverMode m) { return m != SaverMode::Configuration; }
 [[nodiscard]] constexpr bool isPreview(SaverMode m) { return m == SaverMode::Preview; }
 
-}  // namespace lantern
+}  // namespace lantern::app

@@ -1,4 +1,4 @@
-#include "show/CaptureDesktop.h"
+#include "platform/CaptureDesktop.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <algorithm>
 
-namespace lantern {
+namespace lantern::platform {
 
 bool CaptureDesktop(Bitmap32& into) {
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -20,4 +20,4 @@ bool CaptureDesktop(Bitmap32& into) {
   return true;
 }
 
-}  // namespace lantern
+}  // namespace lantern::platform

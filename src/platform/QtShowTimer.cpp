@@ -1,6 +1,6 @@
-#include "show/QtShowTimer.h"
+#include "platform/QtShowTimer.h"
 
-namespace lantern {
+namespace lantern::platform {
 
 QtShowTimer::QtShowTimer() {
   timer_.setTimerType(Qt::PreciseTimer);
@@ -22,4 +22,4 @@ void QtShowTimer::setEnabled(bool on) {
   if (!on) timer_.stop();
 }
 
-}  // namespace lantern
+}  // namespace lantern::platform

@@ -1,0 +1,329 @@
+#include "app/SaverSession.h"
+
+#include <cstdio>
+#include <exception>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QThread>
+
+#include "app/ApplicationTitle.h"
+#include "app/PreviewImage.h"
+#include "app/SurfaceView.h"
+#include "core/Blit.h"
+#include "core/Color.h"
+#include "core/Trace.h"
+#include "payload/PayloadError.h"
+#include "payload/TempFiles.h"
+#include "platform/AddressOpener.h"
+#include "platform/CaptureDesktop.h"
+#include "settings/JsonSettingsStore.h"
+#include "settings/SettingsWrite.h"
+#include "show/EngineTransitions.h"
+
+namespace lantern::app {
+namespace {
+
+QString displayText(std::string_view text) {
+  // Message texts use CR LF line breaks; Qt breaks lines at LF.
+  return QString::fromLatin1(text.data(), qsizetype(text.size())).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+void fill(Surface& s, Pixel colour) {
+  s.bitmap().fill(colour);
+  s.repaintFromBitmap();
+}
+
+}  // namespace
+
+SaverSession::SaverSession(LaunchDecision launch, Services services)
+    : launch_(std::move(launch)),
+      mode_(saverModeOf(launch_.action).value_or(SaverMode::Configuration)),
+      services_(std::move(services)),
+      window_(std::make_unique<TSSWindow>()) {
+  if (!services_.openAddress) services_.openAddress = [](const std::string& a) { platform::openAddress(a); };
+  window_->setCloseHandler([this] { requestEnd(EndReason::Closed, 0); });
+}
+
+SaverSession::~SaverSession() {
+  formClose(EndReason::Destroyed);
+  // No worker may outlive the show whose completion handler it would call.
+  if (transitions_) transitions_->stopAndWait();
+}
+
+void SaverSession::formCreate() {
+  // The bitmap of Image32 has the primary screen's size (a host window's
+  // size when we draw inside one; the saver start-up resizes it).
+  window_->primaryView()->surface().resize(TSSWindow::primaryScreenSize());
+  switch (mode_) {
+    case SaverMode::Saver: startSaver(); break;
+    case SaverMode::Preview: startPreview(); break;
+    case SaverMode::Configuration: startConfiguration(); break;
+  }
+}
+
+// ---- Saver -----------------------------------------------------------------
+
+void SaverSession::startSaver() {
+  Size size = TSSWindow::primaryScreenSize();
+  if (launch_.hostWindow) {
+    host_ = platform::X11HostWindow::watch(
+        *launch_.hostWindow, {[this](Size s) { hostResized(s); },
+                              [this] { requestEnd(EndReason::HostGone, 0); }});
+    if (!host_) return failStart("cannot draw into window " + std::to_string(*launch_.hostWindow) +
+                                 ": no such X11 window (or no X11 display)");
+    size = host_->size();
+  }
+  // What the framework does for the saver: cursor hidden, window borderless
+  // and on top of the others.
+  frameworkActive_ = true;
+  services_.cursor.hide();
+  if (!launch_.hostWindow) window_->makeSaverWindow();
+  window_->primaryView()->surface().resize(size);
+  random_.seedFromClock();
+
+  if (!readSaver(size)) return;
+  exitLink_ = payload_->extra.Exitlink();
+  installInputFilter();
+
+  // One window per monitor: with a host window the host starts one process
+  // per monitor, so only our own full-screen windows cover a second one.
+  if (!launch_.hostWindow && QGuiApplication::screens().size() > 1) {
+    if (SurfaceView* form = window_->createSecondMonitorForm()) second_ = &form->surface();
+  }
+
+  if (launch_.hostWindow) {
+    if (!window_->embedInto(*launch_.hostWindow, size))
+      return failStart("cannot use window " + std::to_string(*launch_.hostWindow));
+  } else {
+    window_->showOnPrimaryScreen();
+  }
+  startShow();
+}
+
+bool SaverSession::readSaver(Size size) {
+  return readData([&] {
+    payload::PayloadReader reader(services_.exePath, payload::ReadMode::Saver);
+    reader.readTrailer();
+    reader.readExtraData();
+    applySettings(reader.payload(), payload::ReadMode::Saver);
+    const settings::SaverSettings& s = settings_->settings;
+
+    background_.emplace(loader_, backgroundLookOf(reader.payload().header));
+    windowColour_ = background_->chooseColours(random_);
+    // The desktop is read now, while no window of ours covers it yet.
+    if (s.DesktopStart) {
+      desktop_.resize(size.width, size.height, 0xFF000000);
+      platform::CaptureDesktop(desktop_);
+    }
+
+    reader.readDirectories();
+    reader.beginBackground();
+    background_->paintAtRead(payload::PayloadFiles(reader.payload(), reader.payload().tempDir), size);
+    reader.endBackground();
+    reader.readMusic(s.PlayOneRandom, random_);
+
+    payload_ = reader.take();
+    setup_.emplace(showSetupOf(*payload_, s));
+  });
+}
+
+void SaverSession::startShow() {
+  // The window's own colour shows until a picture covers it.
+  const Pixel colour = Color32::fromColorRef(windowColour_).pixel();
+  fill(window_->primaryView()->surface(), colour);
+  if (second_) fill(*second_, colour);
+  // Transitions draw on a worker that reaches the windows through the main
+  // thread's event loop; without one (no application object) pictures are
+  // copied at once.
+  try {
+    invoker_ = std::make_unique<platform::QtMainThreadInvoker>();
+    transitions_ = std::make_unique<EngineTransitions>(*invoker_, random_);
+  } catch (const std::logic_error&) {
+    transitions_ = std::make_unique<PlainCopyTransitions>();
+  }
+  timer_ = std::make_unique<platform::QtShowTimer>();
+  show_ = std::make_unique<SlideShow>(SlideShowServices{
+      window_->primaryView()->surface(), second_, *setup_, *background_, loader_, random_, *timer_,
+      *transitions_, [this](bool finish) { finishScreenSaver(finish); },
+      [this](Bitmap32& into) { copyRect(into, {0, 0}, desktop_, desktop_.rect()); }});
+  show_->start();
+  desktop_.clear();
+}
+
+void SaverSession::hostResized(Size size) {
+  if (mode_ != SaverMode::Saver || size.isEmpty()) return;
+  window_->setGeometry(0, 0, size.width, size.height);
+  Surface& primary = window_->primaryView()->surface();
+  primary.resize(size);
+  if (!payload_) return;
+  // The window's colour, and the last composed picture over it until the
+  // next item is composed at the new size.
+  primary.bitmap().fill(Color32::fromColorRef(windowColour_).pixel());
+  if (show_) copyRect(primary.bitmap(), {0, 0}, show_->composite(), show_->composite().rect());
+  primary.repaintFromBitmap();
+}
+
+void SaverSession::installInputFilter() {
+  inputFilter_ = std::make_unique<DeactivateScrSaver>(DeactivateScrSaver::Actions{
+      [this] { return inputContext(); },
+      [this](bool finish) { finishScreenSaver(finish); },
+      [this] { services_.cursor.show(); },
+      [this] {
+        if (payload_ && !payload_->extra.F1link().empty()) exitLink_ = payload_->extra.F1link();
+      },
+      [this] { setCurrentImageAsWallpaper(); }});
+  QCoreApplication::instance()->installEventFilter(inputFilter_.get());
+}
+
+InputContext SaverSession::inputContext() const {
+  InputContext c;
+  if (settings_) {
+    const settings::SaverSettings& s = settings_->settings;
+    c.exits = {s.ExitMouseMove, s.ExitMouseButton, s.ExitKeyboard, s.ExitESC};
+  }
+  c.startCursorPos = window_->startCursorPos();
+  c.multiMonitor = window_->secondMonitorForm() != nullptr;
+  return c;
+}
+
+void SaverSession::finishScreenSaver(bool finish) {
+  // The password check of other systems answers true here; the show's stop
+  // (media, a running transition) happens as the window closes.
+  if (!finish || closed_) return;
+  requestEnd(EndReason::Closed, 0);
+}
+
+void SaverSession::setCurrentImageAsWallpaper() {
+  // F2: the picture on the screen becomes the wallpaper. No wallpaper setter
+  // is handed to the session yet, so the show goes on unchanged.
+}
+
+// ---- Preview ---------------------------------------------------------------
+
+void SaverSession::startPreview() {
+  frameworkActive_ = true;
+  if (launch_.previewParent) {
+    host_ = platform::X11HostWindow::watch(*launch_.previewParent,
+                                           {nullptr, [this] { requestEnd(EndReason::HostGone, 0); }});
+    if (!host_) return failStart("cannot show the preview in window " +
+                                 std::to_string(*launch_.previewParent) +
+                                 ": no such X11 window (or no X11 display)");
+    if (!window_->embedInto(*launch_.previewParent, TSSWindow::kPreviewSize))
+      return failStart("cannot use window " + std::to_string(*launch_.previewParent));
+  } else {
+    window_->showAsPreviewWindow();
+  }
+  window_->showPreview(LoadPreviewImage(services_.exePath));
+}
+
+// ---- Configuration ---------------------------------------------------------
+
+void SaverSession::startConfiguration() {
+  frameworkActive_ = true;
+  if (!readConfiguration()) return;
+  reportDamagedSettings();
+  window_->showAsPanel();
+}
+
+bool SaverSession::readConfiguration() {
+  return readData([&] {
+    payload::PayloadReader reader(services_.exePath, payload::ReadMode::Configuration);
+    reader.readTrailer();
+    reader.readExtraData();
+    applySettings(reader.payload(), payload::ReadMode::Configuration);
+    payload_ = reader.take();
+  });
+}
+
+// ---- Reading the payload ---------------------------------------------------
+
+template <class Stages>
+bool SaverSession::readData(Stages stages) {
+  try {
+    stages();
+    return true;
+  } catch (const payload::PayloadOpenError& e) {
+    // Not a damaged payload: the program file itself cannot be read.
+    failStart(e.what());
+  } catch (const std::exception& e) {
+    Trace(std::string("ReadData: ") + e.what());
+    showReadFailure();
+  }
+  return false;
+}
+
+void SaverSession::applySettings(const payload::Payload& read, payload::ReadMode mode) {
+  if (!store_) store_ = std::make_unique<settings::JsonSettingsStore>(settings::JsonSettingsStore::defaultFolder());
+  settings_ = settings::readSettings(*store_, read.header, read.extra, mode);
+  const QString title = QString::fromLatin1(read.extra.Title().data(), qsizetype(read.extra.Title().size()));
+  setApplicationTitle(title);
+  window_->setWindowTitle(title);
+}
+
+void SaverSession::showReadFailure() {
+  readFailed_ = true;
+  services_.cursor.show();
+  QMessageBox box(QMessageBox::Critical, applicationTitle(), displayText(payload::kReadFailureMessage),
+                  QMessageBox::Ok);
+  box.exec();
+  requestEnd(EndReason::StartFailed, 1);
+}
+
+void SaverSession::reportDamagedSettings() {
+  if (!settings_ || !settings_->damage) return;
+  QMessageBox box(QMessageBox::Warning, applicationTitle(),
+                  QString::fromStdString(settings::damagedFileMessage(*settings_->damage)), QMessageBox::Ok);
+  box.exec();
+}
+
+void SaverSession::failStart(const std::string& message) {
+  std::fprintf(stderr, "lanternslide: %s\n", message.c_str());
+  readFailed_ = true;
+  requestEnd(EndReason::StartFailed, 1);
+}
+
+// ---- Ending ----------------------------------------------------------------
+
+void SaverSession::requestEnd(EndReason reason, int exitCode) {
+  if (!endRequested_) exitCode_ = readFailed_ ? 1 : exitCode;
+  endRequested_ = true;
+  formClose(reason);
+  // Leaves every running event loop, a message box's too. Before the main
+  // loop runs the caller sees endRequested() instead (exit() would make the
+  // next event loop return at once).
+  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(exitCode_);
+}
+
+void SaverSession::formClose(EndReason reason) {
+  if (closed_) return;
+  closed_ = true;
+  // Stops the timer and any transition, and waits for the worker, before the
+  // windows it draws on go away.
+  if (show_) show_->stop();
+  // FormHide: the input filter goes with the window.
+  if (inputFilter_) QCoreApplication::instance()->removeEventFilter(inputFilter_.get());
+  window_->hideAll();
+  payload::removeTempFile(payload::TempFileKind::Data);
+  if (frameworkActive_) {
+    // The window hides (cursor shown once), then the framework's teardown
+    // shows it once more.
+    services_.cursor.show();
+    services_.cursor.show();
+    frameworkActive_ = false;
+  }
+  // Closing the panel writes the settings; a signal ends without writing.
+  if (reason == EndReason::Closed && mode_ == SaverMode::Configuration && settings_ && store_ && payload_) {
+    const settings::StoreWriteResult r =
+        settings::writeSettingsFromPanel(*store_, payload_->extra.Title(), settings_->panel);
+    if (!r.ok) std::fprintf(stderr, "lanternslide: settings not saved: %s\n", r.error.c_str());
+  }
+  // Only a show that the user ended opens the exit address.
+  if (reason == EndReason::Closed && mode_ == SaverMode::Saver && !exitLink_.empty())
+    services_.openAddress(exitLink_);
+  window_->releaseSecondMonitorForm();
+  second_ = nullptr;
+}
+
+}  // namespace lantern::app

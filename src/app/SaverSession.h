@@ -1,0 +1,147 @@
+#pragma once
+// One run of the saver: the start-up of its mode (FormCreate), the services
+// the show is handed, and the end (FormClose). TSSWindow is the window the
+// session drives; everything the modes decide lives here.
+//
+// Saver start-up, one straight sequence (startSaver):
+//   header and mark, extra data             payload::PayloadReader
+//   stored settings over the defaults       settings::readSettings
+//   window colour, random colours, desktop  ShowBackground::chooseColours, platform::CaptureDesktop
+//   temporary folder, item and mask lists   payload::PayloadReader
+//   background painted (its picture)        ShowBackground::paintAtRead
+//   melodies (PlayOneRandom)                payload::PayloadReader
+//   input filter, second monitor, window    SaverSession, TSSWindow
+//   first item, timer                       SlideShow::start (built from a ShowSetup)
+// Configuration: the first two rows, the settings, then the panel
+// (startConfiguration). Preview: the preview bitmap only (startPreview).
+//
+// A payload that cannot be read shows the read-failure message and ends the
+// run (exit status 1); so does a host window that does not exist. Later ends
+// (signals, the host window going away, the window being closed) leave the
+// event loop with exitCode().
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/InputFilter.h"
+#include "app/SaverMode.h"
+#include "app/TSSWindow.h"
+#include "core/Bitmap32.h"
+#include "core/Random.h"
+#include "payload/PayloadReader.h"
+#include "platform/CursorCounter.h"
+#include "platform/QtMainThreadInvoker.h"
+#include "platform/QtShowTimer.h"
+#include "platform/X11HostWindow.h"
+#include "settings/SettingsRead.h"
+#include "settings/SettingsStore.h"
+#include "show/PictureLoader.h"
+#include "show/ShowBackground.h"
+#include "show/ShowSetup.h"
+#include "show/ShowTransitions.h"
+#include "show/SlideShow.h"
+
+namespace lantern::app {
+
+enum class EndReason {
+  Closed,       // the show or the panel ended as the user asked
+  Signal,       // SIGTERM or SIGINT
+  HostGone,     // the window we live in was destroyed
+  StartFailed,  // the payload or the host window could not be had
+  Destroyed,    // the session went away without an end being asked for
+};
+
+class SaverSession {
+ public:
+  // What the run is handed from outside: the services of the show.
+  struct Services {
+    platform::CursorCounter& cursor;
+    std::string exePath;  // the saver file: our own executable
+    // Opens the exit address; platform::openAddress when null.
+    std::function<void(const std::string&)> openAddress;
+  };
+
+  SaverSession(LaunchDecision launch, Services services);
+  ~SaverSession();
+  SaverSession(const SaverSession&) = delete;
+  SaverSession& operator=(const SaverSession&) = delete;
+
+  [[nodiscard]] SaverMode mode() const { return mode_; }
+  // Runs the mode's start-up. When it ends the run (a payload that cannot be
+  // read, a host window that does not exist) endRequested() is true and the
+  // event loop must not be entered.
+  void formCreate();
+
+  // FormClose (once), then the event loop is asked to end.
+  void requestEnd(EndReason reason, int exitCode);
+  [[nodiscard]] bool endRequested() const { return endRequested_; }
+  [[nodiscard]] int exitCode() const { return exitCode_; }
+
+  // What tests look at.
+  [[nodiscard]] TSSWindow& window() { return *window_; }
+  [[nodiscard]] const payload::Payload* payload() const { return payload_ ? &*payload_ : nullptr; }
+  [[nodiscard]] const settings::SettingsReadOutcome* settings() const {
+    return settings_ ? &*settings_ : nullptr;
+  }
+  [[nodiscard]] const SlideShow* show() const { return show_.get(); }
+  [[nodiscard]] const std::string& exitLink() const { return exitLink_; }
+
+ private:
+  void startSaver();
+  void startPreview();
+  void startConfiguration();
+
+  // The staged reads of each mode; false when the run has been ended.
+  [[nodiscard]] bool readSaver(Size size);
+  [[nodiscard]] bool readConfiguration();
+  template <class Stages>
+  [[nodiscard]] bool readData(Stages stages);
+  void applySettings(const payload::Payload& read, payload::ReadMode mode);
+  void showReadFailure();
+  void reportDamagedSettings();
+  void failStart(const std::string& message);
+
+  void startShow();
+  void hostResized(Size size);
+  void installInputFilter();
+  [[nodiscard]] InputContext inputContext() const;
+  void finishScreenSaver(bool finish);
+  void setCurrentImageAsWallpaper();
+  void formClose(EndReason reason);
+
+  LaunchDecision launch_;
+  SaverMode mode_;
+  Services services_;
+  std::unique_ptr<TSSWindow> window_;
+  std::unique_ptr<platform::X11HostWindow> host_;
+
+  std::unique_ptr<settings::SettingsStore> store_;
+  std::optional<payload::Payload> payload_;
+  std::optional<settings::SettingsReadOutcome> settings_;  // Saver and Configuration
+  std::string exitLink_;  // opened when the show ends as the user asked
+
+  // The show (Saver mode).
+  Random random_;
+  PictureLoader loader_;
+  std::optional<ShowBackground> background_;
+  std::optional<ShowSetup> setup_;
+  std::uint32_t windowColour_ = 0;  // 0x00BBGGRR
+  Bitmap32 desktop_;                // taken before our window covers the screen
+  Surface* second_ = nullptr;       // the second monitor's surface
+  std::unique_ptr<platform::QtShowTimer> timer_;
+  std::unique_ptr<platform::QtMainThreadInvoker> invoker_;
+  std::unique_ptr<ShowTransitions> transitions_;
+  std::unique_ptr<SlideShow> show_;
+  std::unique_ptr<DeactivateScrSaver> inputFilter_;
+
+  bool frameworkActive_ = false;  // the cursor and window set-up of the mode is in place
+  bool readFailed_ = false;
+  bool closed_ = false;
+  bool endRequested_ = false;
+  int exitCode_ = 0;
+};
+
+}  // namespace lantern::app

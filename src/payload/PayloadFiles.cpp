@@ -1,0 +1,43 @@
+#include "payload/PayloadFiles.h"
+
+#include "payload/Extract.h"
+#include "payload/PayloadError.h"
+
+namespace lantern::payload {
+
+PayloadFiles::PayloadFiles(const Payload& p, std::string tempDir)
+    : exePath_(p.exePath),
+      tempDir_(std::move(tempDir)),
+      layout_(p.layout),
+      preview_(previewSource(p)),
+      backPicture_(backgroundPictureSource(p)),
+      backPictureExt_(p.header.BackPictureExt) {}
+
+TempFile PayloadFiles::write(TempFileKind kind, std::string_view ext, const EntrySource& source) const {
+  std::optional<std::string> path = tempFilePath(tempDir_, kind, ext);
+  if (!path) throw PayloadError("the stored extension \"" + std::string(ext) + "\" is not a file extension");
+  if (!ExtractToFile(exePath_, *path, source).ok) return {};
+  return TempFile(std::move(*path));
+}
+
+TempFile PayloadFiles::extract(const ItemEntry& e) const {
+  return write(TempFileKind::Item, e.Ext, sourceOf(layout_, e));
+}
+
+TempFile PayloadFiles::extract(const MaskEntry& e) const {
+  return write(TempFileKind::Mask, maskExtension(e.Kind), sourceOf(layout_, e));
+}
+
+TempFile PayloadFiles::extract(const MelodyEntry& e) const {
+  return write(TempFileKind::Melody, e.Ext, sourceOf(layout_, e));
+}
+
+TempFile PayloadFiles::extractBackPicture() const {
+  return write(TempFileKind::BackPicture, backPictureExt_, backPicture_);
+}
+
+TempFile PayloadFiles::extractPreview() const {
+  return write(TempFileKind::Preview, {}, preview_);
+}
+
+}  // namespace lantern::payload

@@ -1,0 +1,52 @@
+#pragma once
+// The entries of a read payload written to their temporary files: the
+// handle the show, the media and the preview extract through. It knows where
+// each entry lies and under which name it goes (TempFiles.h); callers name
+// only the entry.
+//
+//   payload::TempFile f = files.extract(item);   // "SSIMG" + Ext
+//   if (f) load(f.path());                       // removed when f goes
+//
+// An entry whose stored extension is refused as a file name throws
+// PayloadError (nothing is written); an extraction that fails answers an
+// empty TempFile (ExtractToFile has traced what it traces).
+#include <cstdint>
+#include <string>
+
+#include "payload/EntrySource.h"
+#include "payload/PayloadReader.h"
+#include "payload/TempFiles.h"
+
+namespace lantern::payload {
+
+class PayloadFiles {
+ public:
+  PayloadFiles() = default;
+  // `tempDir` ends with '/'; empty for a payload read without a temporary folder.
+  PayloadFiles(const Payload& payload, std::string tempDir);
+
+  [[nodiscard]] TempFile extract(const ItemEntry& item) const;      // "SSIMG" + Ext
+  [[nodiscard]] TempFile extract(const MaskEntry& mask) const;      // "SSMASK" + .bmp/.png/.gif
+  [[nodiscard]] TempFile extract(const MelodyEntry& melody) const;  // "SSSND" + Ext
+
+  // The background picture: "SSBG" + BackPictureExt, always inflated.
+  [[nodiscard]] bool hasBackPicture() const { return backPicture_.storedSize != 0; }
+  [[nodiscard]] TempFile extractBackPicture() const;
+  // The preview bitmap: "SSIMG.BMP", stored plain.
+  [[nodiscard]] TempFile extractPreview() const;
+
+  // The folder the files go to (ends with '/').
+  [[nodiscard]] const std::string& tempDir() const { return tempDir_; }
+
+ private:
+  [[nodiscard]] TempFile write(TempFileKind kind, std::string_view ext, const EntrySource& source) const;
+
+  std::string exePath_;
+  std::string tempDir_;
+  PayloadLayout layout_;
+  EntrySource preview_;
+  EntrySource backPicture_;
+  std::string backPictureExt_;
+};
+
+}  // namespace lantern::payload
