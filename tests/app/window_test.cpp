@@ -20,6 +20,7 @@
 #include "app/SurfaceView.h"
 #include "app/SaverSession.h"
 #include "app/TSSWindow.h"
+#include "core/Trace.h"
 #include "payload/PayloadReader.h"
 #include "settings/JsonSettingsStore.h"
 #include "settings/SettingsKey.h"
@@ -149,6 +150,70 @@ TEST_F(WindowTest, UnreadablePayloadShowsTheMessageAndEndsNonZero) {
       EXPECT_EQ(seen.icon, QMessageBox::Critical);
       EXPECT_GE(seen.cursor, 0);  // the cursor is visible over the message
     }
+    QCoreApplication::processEvents();
+  }
+}
+
+// The saver's start-up reads in stages with the settings and the background
+// between them; the trace shows the order.
+TEST_F(WindowTest, SaverStartTracesEachStageInOrder) {
+  const std::string exe = saver(with([](auto& o) { o.title = "Traced"; }));
+  const fs::path trace = dir_ / "trace.log";
+  ::setenv("LANTERNSLIDE_TRACE", trace.c_str(), 1);
+  resetTraceTarget();
+  auto w = window({"/s"}, exe);
+  w->formCreate();
+  ::unsetenv("LANTERNSLIDE_TRACE");
+  resetTraceTarget();
+  ASSERT_FALSE(w->endRequested());
+  std::vector<std::string> lines;
+  std::ifstream in(trace);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  const std::string P = "Data start at " + std::to_string(w->payload()->layout.payloadStart());
+  const std::vector<std::string> want = {
+      P, "Checking mark", "Success", "Loading Extradata", "ExtraData.Title=Traced", "ExtraData.F1link=",
+      "ExtraData.Exitlink=", "ExtraData.Bannerlink=", "ExtraData.Readme=", "ExtraData.Effect=",
+      "Length(Effect)=0", "Success", P, "Reading registry data", "Success",
+      "Changing controls to defualt values", "Success", "Reading images", P, "Success",
+      "Reading background", "Success", "Reading music", "Success"};
+  ASSERT_GE(lines.size(), want.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::ptrdiff_t(want.size())), want);
+}
+
+// A background picture that cannot be had fails the read like any damaged
+// payload, and leaves no file behind.
+TEST_F(WindowTest, UnusableBackgroundPictureFailsTheStart) {
+  struct Case {
+    const char* name;
+    std::string ext;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"damaged picture", ".png", "not a picture"},
+      {"extension that is no file name", "..", "not a picture"},
+      {"extension with a path", "/x", "not a picture"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    payload::SaverContent content = testing::testSaverContent({});
+    content.header.BackPictureExt = c.ext;
+    content.backPicture.bytes.assign(c.bytes.begin(), c.bytes.end());
+    const fs::path exe = dir_ / "saver";
+    payload::writeSaver(engine_, content, exe);
+    bool box = false;
+    QTimer::singleShot(0, [&] {
+      if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        box = true;
+        b->accept();
+      }
+    });
+    auto w = window({"/s"}, exe.string());
+    w->formCreate();
+    EXPECT_TRUE(box);
+    EXPECT_TRUE(w->endRequested());
+    EXPECT_EQ(w->exitCode(), 1);
+    EXPECT_TRUE(tempFolderEmpty());
+    EXPECT_FALSE(fs::exists(dir_ / "x"));
     QCoreApplication::processEvents();
   }
 }
