@@ -28,7 +28,7 @@ class QuietCursor final : public platform::CursorCounter {};
 
 class SettingsWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { testing::ensureWidgetApp(); }
+  static void SetUpTestSuite() { testing::ensureApplication<QApplication>(); }
 
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("ls_settings_window_" + std::to_string(::getpid()));

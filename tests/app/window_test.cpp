@@ -38,7 +38,7 @@ class CountingCursor final : public platform::CursorCounter {};
 
 class WindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { testing::ensureWidgetApp(); }
+  static void SetUpTestSuite() { testing::ensureApplication<QApplication>(); }
 
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("ls_window_test_" + std::to_string(::getpid()));

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "QtTestApp.h"
+#include <QGuiApplication>
+
+#include "TestApplication.h"
 #include "payload/PayloadReader.h"
 #include "payload/SaverWriter.h"
 #include "show/ShowTimer.h"
@@ -48,7 +50,7 @@ inline std::vector<std::uint8_t> fileBytes(const fs::path& p) {
 class ShowFixture : public ::testing::Test {
  public:
   void SetUp() override {
-    ensureGuiApp();
+    ensureApplication<QGuiApplication>();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = fs::temp_directory_path() / ("ls-show-" + std::to_string(::getpid())) /
            (std::string(info->test_suite_name()) + "." + info->name());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "QtTestApp.h"
+#include <QGuiApplication>
+
+#include "TestApplication.h"
 #include "core/Color.h"
 #include "show/Caption.h"
 
@@ -19,7 +21,7 @@ TEST(CaptionOrigin, EveryPosition) {
 
 class CaptionTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::ensureGuiApp(); }
+  void SetUp() override { testing::ensureApplication<QGuiApplication>(); }
   static Rect inked(const Bitmap32& b, Pixel background) {
     Rect r{b.width(), b.height(), 0, 0};
     for (int y = 0; y < b.height(); ++y)

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "QtTestApp.h"
+#include <QGuiApplication>
+
+#include "TestApplication.h"
 #include "show/JpegDecoder.h"
 #include "show/PictureLoader.h"
 
@@ -17,7 +19,7 @@ namespace fs = std::filesystem;
 class PictureLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::ensureGuiApp();
+    testing::ensureApplication<QGuiApplication>();
     dir_ = fs::temp_directory_path() /
            ("ls-loader-" + std::to_string(::getpid()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
