@@ -20,8 +20,8 @@ TempFile PayloadFiles::write(TempFileKind kind, std::string_view ext, const Entr
   return TempFile(std::move(*path));
 }
 
-TempFile PayloadFiles::extract(const ItemEntry& e) const {
-  return write(TempFileKind::Item, e.Ext, sourceOf(layout_, e));
+TempFile PayloadFiles::extract(const ItemEntry& e, TempFileKind kind) const {
+  return write(kind, e.Ext, sourceOf(layout_, e));
 }
 
 TempFile PayloadFiles::extract(const MaskEntry& e) const {

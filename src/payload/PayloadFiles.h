@@ -25,7 +25,9 @@ class PayloadFiles {
   // `tempDir` ends with '/'; empty for a payload read without a temporary folder.
   PayloadFiles(const Payload& payload, std::string tempDir);
 
-  [[nodiscard]] TempFile extract(const ItemEntry& item) const;      // "SSIMG" + Ext
+  // An item goes to "SSIMG" + Ext; the wallpaper's copy (kind Wallpaper) to
+  // "SSWIMG" + Ext.
+  [[nodiscard]] TempFile extract(const ItemEntry& item, TempFileKind kind = TempFileKind::Item) const;
   [[nodiscard]] TempFile extract(const MaskEntry& mask) const;      // "SSMASK" + .bmp/.png/.gif
   [[nodiscard]] TempFile extract(const MelodyEntry& melody) const;  // "SSSND" + Ext
 

@@ -9,7 +9,7 @@ BackgroundLook backgroundLookOf(const payload::PayloadHeader& h) {
 
 ShowSetup showSetupOf(const payload::Payload& p, settings::SaverSettings settings) {
   return {std::move(settings), backgroundLookOf(p.header), p.header.IntroItem, p.items, p.masks,
-          payload::PayloadFiles(p, p.tempDir)};
+          p.melodies, payload::PayloadFiles(p, p.tempDir)};
 }
 
 }  // namespace lantern

@@ -1,8 +1,8 @@
 #pragma once
 // What a show is built from once the saver has been read: the resolved
-// settings of the run, the builder's background and intro choices, the item
-// and mask directories, and the handle that writes an entry to its temporary
-// file. Read-only: the show keeps its own working copies of what it changes
+// settings of the run, the builder's background and intro choices, the item,
+// mask and melody directories, and the handle that writes an entry to its
+// temporary file. Read-only: the show keeps its own working copies of what it changes
 // (the effect selection, DesktopStart, random background colours).
 #include <cstdint>
 #include <vector>
@@ -32,6 +32,7 @@ struct ShowSetup {
   bool introItem = false;  // item 0 comes first and never again
   std::vector<payload::ItemEntry> items;
   std::vector<payload::MaskEntry> masks;
+  std::vector<payload::MelodyEntry> melodies;  // cut to one by PlayOneRandom
   payload::PayloadFiles files;
 };
 

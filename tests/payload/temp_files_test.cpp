@@ -79,6 +79,7 @@ TEST_F(PayloadFilesTest, EntriesGoToTheirNamesAndAreRemovedWithTheirFile) {
     Bytes bytes;
   };
   Row rows[] = {{files.extract(p.items[0]), "SSIMG.jpg", bytesOf("item bytes")},
+                {files.extract(p.items[0], TempFileKind::Wallpaper), "SSWIMG.jpg", bytesOf("item bytes")},
                 {files.extract(p.masks[0]), "SSMASK.png", bytesOf("mask")},
                 {files.extract(p.melodies[0]), "SSSND.mid", bytesOf("melody")},
                 {files.extractBackPicture(), "SSBG.png", bytesOf("background")},
@@ -90,7 +91,7 @@ TEST_F(PayloadFilesTest, EntriesGoToTheirNamesAndAreRemovedWithTheirFile) {
     EXPECT_EQ(readBytes(r.file.path()), r.bytes);
   }
   // A released file stays; the others go with their objects.
-  const std::string kept = rows[2].file.release();
+  const std::string kept = rows[3].file.release();
   for (Row& r : rows) r.file = TempFile();
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder), {}), std::vector<fs::path>{kept});
 }
