@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <filesystem>
@@ -8,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "QtTestApp.h"
+#include "TestApplication.h"
 #include "show/Wallpaper.h"
 
 namespace lantern {
@@ -37,7 +38,7 @@ std::string readBytes(const fs::path& p) {
 class WallpaperTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::ensureGuiApp();
+    testing::ensureApplication<QGuiApplication>();
     root_ = fs::temp_directory_path() /
             ("ls-wallpaper-" + std::to_string(::getpid()) + "-" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -202,7 +203,7 @@ TEST_F(WallpaperTest, ADesktopThatRefusesIsReportedOncePerRun) {
 }
 
 TEST(WallpaperMessage, DrawnAtItsPlaceOnTheViewsBitmap) {
-  testing::ensureGuiApp();
+  testing::ensureApplication<QGuiApplication>();
   Bitmap32 view(640, 480, 0xFF336699);
   const Rect drawn = drawWallpaperMessage(view);
   ASSERT_FALSE(drawn.isEmpty());
