@@ -3,6 +3,7 @@
 // it, with a fake timer and offscreen surfaces.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstdlib>
@@ -10,8 +11,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <QGuiApplication>
 
 #include "TestApplication.h"
 #include "payload/PayloadReader.h"

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <filesystem>
 #include <fstream>
-
-#include <QGuiApplication>
 
 #include "TestApplication.h"
 #include "show/JpegDecoder.h"
