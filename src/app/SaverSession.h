@@ -15,6 +15,14 @@
 // Configuration: the first two rows, the settings, then the panel
 // (startConfiguration). Preview: the preview bitmap only (startPreview).
 //
+// Where each part joins the run: services from outside (URL opener, and the
+// media player and wallpaper setter beside it) come in through Services; the
+// music and the Flash control start in startSaver() after the input filter
+// and before startShow(); F2 reaches setCurrentImageAsWallpaper(), which has
+// the ShowSetup's files (extract(item, TempFileKind::Wallpaper)) and the
+// show's current picture; the panel's widgets go into
+// window().configurationPanel() in startConfiguration().
+//
 // A payload that cannot be read shows the read-failure message and ends the
 // run (exit status 1); so does a host window that does not exist. Later ends
 // (signals, the host window going away, the window being closed) leave the
