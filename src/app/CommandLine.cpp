@@ -12,6 +12,8 @@ constexpr std::string_view kWindowIdPrefix = "--window-id=";
 
 struct HostArguments {
   bool root = false;
+  bool help = false;
+  bool version = false;
   bool windowIdGiven = false;
   std::optional<std::string> windowIdText;  // missing when the option ends the line
 };
@@ -22,6 +24,10 @@ HostArguments scanHostArguments(const std::vector<std::string>& args) {
     const std::string_view a = args[i];
     if (isRootOption(a)) {
       h.root = true;
+    } else if (a == "--help") {
+      h.help = true;
+    } else if (a == "--version") {
+      h.version = true;
     } else if (isWindowIdOption(a)) {
       h.windowIdGiven = true;
       h.windowIdText = i + 1 < args.size() ? std::optional(args[i + 1]) : std::nullopt;
@@ -85,6 +91,12 @@ LaunchDecision decideLaunch(const std::vector<std::string>& args, const LaunchEn
   const std::string letter = optionLetter(args);
   const HostArguments host = scanHostArguments(args);
 
+  if (host.help || host.version) {
+    LaunchDecision d;
+    d.action = host.help ? LaunchAction::Help : LaunchAction::Version;
+    d.optionLetter = letter;
+    return d;
+  }
   if (host.windowIdGiven) {
     const auto id = host.windowIdText ? parseWindowId(*host.windowIdText) : std::nullopt;
     if (!id)
@@ -111,7 +123,9 @@ std::optional<SaverMode> saverModeOf(LaunchAction action) {
     case LaunchAction::Configuration: return SaverMode::Configuration;
     case LaunchAction::Saver: return SaverMode::Saver;
     case LaunchAction::Preview: return SaverMode::Preview;
-    case LaunchAction::PasswordChange: return std::nullopt;
+    case LaunchAction::PasswordChange:
+    case LaunchAction::Help:
+    case LaunchAction::Version: return std::nullopt;
   }
   return std::nullopt;
 }
@@ -120,11 +134,27 @@ std::string usageText(std::string_view program) {
   std::string p(program);
   return "Usage: " + p + " [/s | /p [WINDOW] | /c | /a]\n"
          "       " + p + " --root | --window-id WINDOW\n"
+         "       " + p + " --help | --version\n"
          "  /s                 full-screen saver\n"
          "  /p WINDOW          preview inside the X11 window WINDOW (152x112)\n"
          "  /c, no argument    configuration\n"
          "  --root             saver in $XSCREENSAVER_WINDOW, else full screen\n"
-         "  --window-id ID     saver drawn into the X11 window ID (decimal or 0x hex)\n";
+         "  --window-id ID     saver drawn into the X11 window ID (decimal or 0x hex)\n"
+         "  /a                 nothing (the password change of other systems)\n"
+         "  --help             print this text and end\n"
+         "  --version          print the version and end\n";
+}
+
+std::string helpText(std::string_view program) {
+  return usageText(program) +
+         "\n"
+         "A slideshow screen saver: plays the pictures, music and videos packed into\n"
+         "its own file by lanternslide-pack.\n"
+         "\n"
+         "Only the first argument's second character counts as the letter (/s, -S,\n"
+         "/s:123 all mean S); anything else opens the configuration. SIGTERM and\n"
+         "SIGINT end the saver cleanly. Exit status: 0 after a normal end, 1 when the\n"
+         "saver cannot start, 2 for an unusable command line.\n";
 }
 
 }  // namespace lantern::app

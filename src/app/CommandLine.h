@@ -13,6 +13,9 @@
 // windows when it is not set. The variable alone (no arguments, or the saver
 // letter) means the same. An explicit --window-id wins over the variable.
 // Window ids are decimal or 0x-prefixed hex.
+//
+// "--help" and "--version", anywhere on the line (but as the value of
+// --window-id), print the usage or the version and end; --help wins.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,7 +28,7 @@ namespace lantern::app {
 
 using WindowId = std::uint32_t;  // an X11 window id
 
-enum class LaunchAction { Configuration, Saver, Preview, PasswordChange };
+enum class LaunchAction { Configuration, Saver, Preview, PasswordChange, Help, Version };
 
 struct LaunchDecision {
   LaunchAction action = LaunchAction::Configuration;
@@ -56,5 +59,7 @@ struct LaunchEnvironment {
 
 // The usage text printed for a bad command line.
 [[nodiscard]] std::string usageText(std::string_view program);
+// What --help prints: the usage and what each form does.
+[[nodiscard]] std::string helpText(std::string_view program);
 
 }  // namespace lantern::app

@@ -11,6 +11,7 @@
 #include "app/SaverSession.h"
 #include "platform/CursorCounter.h"
 #include "platform/TerminationSignals.h"
+#include "Version.h"
 
 namespace lantern::app {
 
@@ -22,6 +23,14 @@ int runProgram(int argc, char** argv) {
   if (!launch.error.empty()) {
     std::fprintf(stderr, "lanternslide: %s\n%s", launch.error.c_str(), usageText(argv[0]).c_str());
     return 2;
+  }
+  if (launch.action == LaunchAction::Help) {
+    std::fputs(helpText("lanternslide").c_str(), stdout);
+    return 0;
+  }
+  if (launch.action == LaunchAction::Version) {
+    std::printf("lanternslide (Lanternslide) %s\n", kVersion);
+    return 0;
   }
   // The password change of other systems: nothing to do here.
   if (launch.action == LaunchAction::PasswordChange) return 0;

@@ -36,6 +36,12 @@ LaunchDecision make(LaunchAction a, std::string letter, std::optional<WindowId> 
   return d;
 }
 
+LaunchDecision failureOf(std::string message) {
+  LaunchDecision d;
+  d.error = std::move(message);
+  return d;
+}
+
 TEST(CommandLine, LaunchDecisions) {
   using A = LaunchAction;
   const std::optional<std::string> noEnv;
@@ -68,6 +74,13 @@ TEST(CommandLine, LaunchDecisions) {
       {{"--window-id", "0x1c00007"}, noEnv, make(A::Saver, "-", 0x1c00007)},
       {{"-window-id", "42"}, std::string("0x600003"), make(A::Saver, "W", 42)},
       {{"--root", "--window-id=42"}, std::string("7"), make(A::Saver, "-", 42)},
+      // --help and --version anywhere end at once; --help wins; the value of
+      // --window-id is not an option.
+      {{"--help"}, noEnv, make(A::Help, "-")},
+      {{"/s", "--version"}, std::string("0x600003"), make(A::Version, "S")},
+      {{"--version", "--root", "--help"}, noEnv, make(A::Help, "-")},
+      {{"--window-id", "--help"}, noEnv, failureOf("--window-id needs a window id, got '--help'")},
+      {{"-help"}, noEnv, make(A::Configuration, "H")},
       // Explicit letters other than S leave the variable alone.
       {{"/c"}, std::string("0x600003"), make(A::Configuration, "C")},
       {{"/p", "5"}, std::string("0x600003"), make(A::Preview, "P", {}, 5)},

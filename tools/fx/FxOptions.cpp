@@ -46,7 +46,7 @@ std::string parseSize(FxOptions& o, const std::string& v) {
   return {};
 }
 
-constexpr std::array<OptionRow, 13> kOptions = {{
+constexpr std::array<OptionRow, 14> kOptions = {{
     {"--effect", "N", "effect number: 1..116, 0 a plain copy, others a random effect",
      [](FxOptions& o, const std::string& v) {
        return intIn(v, -2147483647 - 1, 2147483647, o.effect, "--effect");
@@ -78,6 +78,8 @@ constexpr std::array<OptionRow, 13> kOptions = {{
      [](FxOptions& o, const std::string&) { o.checksums = true; return std::string(); }},
     {"--help", nullptr, "show this text",
      [](FxOptions& o, const std::string&) { o.help = true; return std::string(); }},
+    {"--version", nullptr, "print the version",
+     [](FxOptions& o, const std::string&) { o.version = true; return std::string(); }},
 }};
 
 }  // namespace
@@ -116,7 +118,7 @@ ParseResult parseFxOptions(const std::vector<std::string>& args) {
   }
   if (!r.options.galleryDir.empty() && !r.options.size && r.options.newFile.empty())
     r.options.size = Size{160, 120};
-  if (!r.options.help && !r.options.checksums && !r.options.size && r.options.newFile.empty())
+  if (!r.options.help && !r.options.version && !r.options.checksums && !r.options.size && r.options.newFile.empty())
     r.error = "--size is needed unless --new gives a picture";
   return r;
 }

@@ -22,6 +22,7 @@ struct FxOptions {
   std::string galleryDir;  // --gallery: every effect as a GIF, and a contact sheet
   bool checksums = false;  // --checksums: the pinned checksum table of every effect
   bool help = false;
+  bool version = false;
 };
 
 struct ParseResult {

@@ -18,6 +18,7 @@
 #include "tools/fx/Gallery.h"
 #include "trans/EffectRunner.h"
 #include "trans/RepaintLog.h"
+#include "Version.h"
 
 namespace {
 
@@ -64,6 +65,10 @@ int main(int argc, char** argv) {
   const fx::FxOptions& opt = parsed.options;
   if (opt.help) {
     std::cout << fx::fxUsage();
+    return 0;
+  }
+  if (opt.version) {
+    std::cout << "lanternslide-fx (Lanternslide) " << kVersion << '\n';
     return 0;
   }
 

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "HostInstall.h"
 #include "Inspect.h"
+#include "Version.h"
 #include "PackJob.h"
 #include "payload/EntrySource.h"
 #include "payload/Extract.h"
@@ -28,6 +30,9 @@ constexpr const char* kUsage = R"(Usage:
   lanternslide-pack [--engine PATH] -o SAVER [build options]   build a saver
   lanternslide-pack --inspect SAVER                            print its payload as JSON
   lanternslide-pack --extract SAVER --to DIR [--entry E]...    write entries out
+  lanternslide-pack --install SAVER [--system]                 register it with the hosts
+  lanternslide-pack --uninstall SAVER [--system]               remove it from them
+  lanternslide-pack --help | --version
       E: items/N, masks/N, melodies/N, preview, background (default: all)
 
 Build options, applied in the order given (later ones win):
@@ -134,6 +139,7 @@ int extract(const std::string& saver, const fs::path& to, std::vector<std::strin
 }
 
 int run(const std::vector<std::string>& args) {
+  if (pack::wantsHostCommand(args)) return pack::runHostCommand(args, std::cout, std::cerr);
   pack::PackJob job;
   std::string inspectFile, extractFile;
   fs::path extractTo;
@@ -147,6 +153,11 @@ int run(const std::vector<std::string>& args) {
     };
     if (a == "-h" || a == "--help") {
       std::fputs(kUsage, stdout);
+      std::fputs(pack::kHostCommandHelp, stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("lanternslide-pack (Lanternslide) %s\n", kVersion);
       return 0;
     }
     if (a == "--inspect") inspectFile = value();
