@@ -5,7 +5,9 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: deps build test test-plain test-asan test-tsan demo bench clean
+PREFIX ?= /usr/local
+
+.PHONY: deps build test test-plain test-asan test-tsan demo bench clean install uninstall package
 
 deps:
 	@scripts/install-deps
@@ -37,6 +39,18 @@ demo: build
 
 bench: build
 	for b in $(BUILD)/bench/*_bench; do $$b; done
+
+# Installs the programs, icon and man pages under PREFIX (DESTDIR stages them).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Removes what the last install from this build tree wrote.
+uninstall:
+	cd $(BUILD) && DESTDIR="$(DESTDIR)" cmake -P $(CURDIR)/cmake/Uninstall.cmake
+
+# The Debian package, in $(BUILD): lanternslide_VERSION_ARCH.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan

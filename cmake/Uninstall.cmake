@@ -1,0 +1,11 @@
+# Removes every file listed in install_manifest.txt (run from the build tree).
+if(NOT EXISTS install_manifest.txt)
+  message(FATAL_ERROR "no install_manifest.txt here: nothing was installed from this build tree")
+endif()
+file(STRINGS install_manifest.txt files)
+foreach(file ${files})
+  if(IS_SYMLINK "$ENV{DESTDIR}${file}" OR EXISTS "$ENV{DESTDIR}${file}")
+    message(STATUS "Removing $ENV{DESTDIR}${file}")
+    file(REMOVE "$ENV{DESTDIR}${file}")
+  endif()
+endforeach()
