@@ -263,6 +263,7 @@ class Installer {
   }
 
   int uninstall() {
+    out_ << "removing " << name_ << (c_.scope == InstallScope::System ? " for every user" : " for this user") << '\n';
     int removed = 0;
     const fs::path list = staged(layout_.programsFile);
     std::error_code ec;
@@ -277,16 +278,18 @@ class Installer {
     for (const std::string& f : {layout_.saver, layout_.hackXml, layout_.desktopFile, layout_.icon}) {
       if (f.empty()) continue;
       const fs::path p = staged(f);
-      if (fs::is_regular_file(fs::symlink_status(p, ec)) && fs::remove(p, ec)) {
-        out_ << "  removed " << p.string() << '\n';
-        ++removed;
-      } else if (ec) {
-        throw std::runtime_error("cannot remove " + p.string() + ": " + ec.message());
+      const fs::file_status st = fs::symlink_status(p, ec);
+      if (st.type() == fs::file_type::not_found) continue;
+      if (!fs::is_regular_file(st)) {
+        out_ << "  left " << p.string() << ": not a file this tool writes\n";
+        continue;
       }
+      if (!fs::remove(p, ec)) throw std::runtime_error("cannot remove " + p.string() + ": " + ec.message());
+      out_ << "  removed " << p.string() << '\n';
+      ++removed;
     }
     if (removed == 0) {
-      out_ << "nothing of " << name_ << " is installed"
-           << (c_.scope == InstallScope::System ? " for every user" : " for this user") << '\n';
+      out_ << "  nothing of it is installed\n";
       return 1;
     }
     return 0;
