@@ -49,8 +49,10 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
   COMMAND ${LS_GZIP} -9nkf ${CMAKE_BINARY_DIR}/packaging/changelog.Debian
   DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.Debian VERBATIM)
 add_custom_target(ls_package_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/lanternslide)
+# A native package (no Debian revision): its changelog is changelog.gz.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/lanternslide)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/lanternslide RENAME changelog.gz)
 
 # `make uninstall`: removes what the last install wrote (its manifest).
 add_custom_target(uninstall
@@ -74,14 +76,15 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "slideshow screen saver for X11 desktops")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "slideshow screen saver for X11 desktops
- Lanternslide plays pictures with captions and masks over a gradient or
- picture background, changed by 116 animated transition effects, with music
- and video clips, as a full-screen saver, as a preview inside a host's window
- or as a configuration panel.
- .
- lanternslide-pack builds a saver from your own files: one program that holds
- its pictures and settings. It also registers a saver with xscreensaver,
- mate-screensaver and xfce4-screensaver. lanternslide-fx runs one transition
- effect offscreen.")
+# CPack puts the summary first and indents every line; an empty line
+# becomes the " ." paragraph break.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Lanternslide plays pictures with captions and masks over a gradient or
+picture background, changed by 116 animated transition effects, with music
+and video clips, as a full-screen saver, as a preview inside a host's window
+or as a configuration panel.
+
+lanternslide-pack builds a saver from your own files: one program that holds
+its pictures and settings. It also registers a saver with xscreensaver,
+mate-screensaver and xfce4-screensaver. lanternslide-fx runs one transition
+effect offscreen.")
 include(CPack)

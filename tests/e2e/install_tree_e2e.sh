@@ -21,7 +21,7 @@ DESTDIR="$STAGE" cmake --install "$LS_BUILD" --prefix /usr >"$WORK/install.log" 
 for f in bin/lanternslide bin/lanternslide-pack bin/lanternslide-fx \
          share/man/man1/lanternslide.1.gz share/man/man1/lanternslide-pack.1.gz share/man/man1/lanternslide-fx.1.gz \
          share/icons/hicolor/scalable/apps/lanternslide.svg \
-         share/doc/lanternslide/copyright share/doc/lanternslide/changelog.Debian.gz; do
+         share/doc/lanternslide/copyright share/doc/lanternslide/changelog.gz; do
   [ -e "$STAGE/usr/$f" ] || fail "missing /usr/$f"
 done
 for size in 16 22 24 32 48 64 128 256; do
