@@ -13,8 +13,8 @@
 
 #include "HostInstall.h"
 #include "Inspect.h"
-#include "Version.h"
 #include "PackJob.h"
+#include "Version.h"
 #include "payload/EntrySource.h"
 #include "payload/Extract.h"
 #include "payload/PayloadError.h"
@@ -30,10 +30,10 @@ constexpr const char* kUsage = R"(Usage:
   lanternslide-pack [--engine PATH] -o SAVER [build options]   build a saver
   lanternslide-pack --inspect SAVER                            print its payload as JSON
   lanternslide-pack --extract SAVER --to DIR [--entry E]...    write entries out
+      E: items/N, masks/N, melodies/N, preview, background (default: all)
   lanternslide-pack --install SAVER [--system]                 register it with the hosts
   lanternslide-pack --uninstall SAVER [--system]               remove it from them
   lanternslide-pack --help | --version
-      E: items/N, masks/N, melodies/N, preview, background (default: all)
 
 Build options, applied in the order given (later ones win):
   --engine PATH         the engine (default: lanternslide beside this tool)
