@@ -6,7 +6,8 @@
 # own folders), so nothing of the machine changes. A private HOME and D-Bus
 # session; the .desktop file passes desktop-file-validate; the daemon finds
 # the theme by its id, the screen shows the saver's picture, and
-# --deactivate ends our process cleanly. Needs root (for the namespace).
+# --deactivate ends our process cleanly; the preferences list it by its
+# title and preview it. Needs root (for the namespace).
 if [ -z "${LS_IN_NAMESPACE:-}" ]; then
   command -v mate-screensaver >/dev/null || { echo "SKIP: mate-screensaver is not installed"; exit 77; }
   [ "$(id -u)" -eq 0 ] && unshare -m --propagation private true 2>/dev/null ||
@@ -63,6 +64,16 @@ mate-screensaver-command --deactivate >/dev/null
 wait_for saver_gone || fail "the saver still runs after --deactivate"
 temp_folder_empty || fail "files left: $(ls -R "$XDG_RUNTIME_DIR/lanternslide")"
 mate-screensaver-command --exit >/dev/null 2>&1 || true
+
+# Its preferences list the saver by its title, chosen, and run it in their
+# preview pane (the window sits at 0,0 without a window manager).
+mate-screensaver-preferences >"$WORK/prefs.log" 2>&1 &
+PIDS+=($!)
+wait_for xdotool search --name "Screensaver Preferences" >/dev/null || fail "no preferences window: $(cat "$WORK/prefs.log")"
+wait_for pixel_is 375 100 00C000 || fail "the preview pane shows $(pixel 375 100)"
+import -window root "$SHOTS/mate-screensaver-preferences.png"
+kill "${PIDS[-1]}"
+wait_for saver_gone || fail "the preview's saver still runs after the preferences closed"
 
 "$LS_PACK" --uninstall garden --system --destdir "$ROOT" >"$WORK/out" || fail "--uninstall: $(cat "$WORK/out")"
 cat "$WORK/out"
