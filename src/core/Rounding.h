@@ -18,6 +18,14 @@ namespace lantern {
 
 [[nodiscard]] inline int ceilInt(double v) { return static_cast<int>(std::ceil(v)); }
 
+// n / d rounded down and up; d > 0.
+[[nodiscard]] constexpr std::int64_t floorDiv(std::int64_t n, std::int64_t d) {
+  return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+[[nodiscard]] constexpr std::int64_t ceilDiv(std::int64_t n, std::int64_t d) {
+  return n >= 0 ? (n + d - 1) / d : -((-n) / d);
+}
+
 // a * b / c with the product in 64 bits, rounded half away from zero like the
 // classic MulDiv; c == 0 gives -1.
 [[nodiscard]] inline int mulDiv(int a, int b, int c) {

@@ -9,6 +9,8 @@
 #include "core/Blit.h"
 #include "core/Color.h"
 #include "core/Rounding.h"
+#include "core/ScanConverter.h"
+#include "core/Span.h"
 #include "core/Trace.h"
 #include "show/Blend.h"
 #include "show/Placement.h"
@@ -16,67 +18,10 @@
 namespace lantern {
 namespace {
 
-struct PointD {
-  double x, y;
-};
-
-// Pixels of one row covered by a shape: left <= x < right.
-struct Span {
-  int left = 0, right = 0;
-  [[nodiscard]] bool isEmpty() const { return right <= left; }
-};
-
 // Pixels whose centres lie in [a, b).
 Span centresIn(double a, double b) {
   return {static_cast<int>(std::ceil(a - 0.5)), static_cast<int>(std::ceil(b - 0.5))};
 }
-
-// A convex polygon of up to four corners, its edges prepared for scanning:
-// the row's span is the range of pixel centres inside (the same half-open
-// rule on every edge, so neighbouring shapes neither overlap nor leave gaps).
-class ConvexShape {
- public:
-  ConvexShape() = default;
-  ConvexShape(const PointD* p, int n) {
-    for (int k = 0; k < n; ++k) {
-      const PointD a = p[k], b = p[(k + 1) % n];
-      if (a.y == b.y) continue;
-      edges_[std::size_t(count_++)] = {a.x, a.y, (b.x - a.x) / (b.y - a.y), std::min(a.y, b.y),
-                                       std::max(a.y, b.y)};
-      top_ = std::min(top_, std::min(a.y, b.y));
-      bottom_ = std::max(bottom_, std::max(a.y, b.y));
-    }
-  }
-  [[nodiscard]] Span span(int y) const {
-    const double yc = y + 0.5;
-    if (yc < top_ || yc >= bottom_) return {};
-    double lo = 0, hi = 0;
-    bool any = false;
-    for (int k = 0; k < count_; ++k) {
-      const Edge& e = edges_[std::size_t(k)];
-      if (yc < e.ymin || yc >= e.ymax) continue;
-      const double x = e.x0 + (yc - e.y0) * e.slope;
-      if (!any) {
-        lo = hi = x;
-        any = true;
-      } else {
-        lo = std::min(lo, x);
-        hi = std::max(hi, x);
-      }
-    }
-    return any ? centresIn(lo, hi) : Span{};
-  }
-  [[nodiscard]] double top() const { return top_; }
-  [[nodiscard]] double bottom() const { return bottom_; }
-
- private:
-  struct Edge {
-    double x0, y0, slope, ymin, ymax;
-  };
-  std::array<Edge, 4> edges_{};
-  int count_ = 0;
-  double top_ = 1e300, bottom_ = -1e300;
-};
 
 // The row's span of the ellipse inscribed in the box (corners in any order).
 Span ellipseSpan(Rect box, int y) {
@@ -235,35 +180,45 @@ void paintRectangles(Bitmap32& bmp, StepColours colours) {
 
 void paintFans(Bitmap32& bmp, StepColours colours) {
   const int W = bmp.width(), H = bmp.height();
-  const PointD c{double(W / 2), double(H / 2)};
+  const Point c{W / 2, H / 2};
+  ScanConverter scan;
   for (int i = 0; i <= 255; ++i) {
-    const double xi = mulDiv(i, W, 255), xj = mulDiv(i + 1, W, 255);
-    const double yi = mulDiv(i, H, 255), yj = mulDiv(i + 1, H, 255);
-    const PointD tris[4][3] = {
+    const int xi = mulDiv(i, W, 255), xj = mulDiv(i + 1, W, 255);
+    const int yi = mulDiv(i, H, 255), yj = mulDiv(i + 1, H, 255);
+    const Point tris[4][3] = {
         {c, {0, yi}, {0, yj}},
-        {c, {double(W), H - yi}, {double(W), H - yj}},
+        {c, {W, H - yi}, {W, H - yj}},
         {c, {xi, 0}, {xj, 0}},
-        {c, {W - xi, double(H)}, {W - xj, double(H)}},
+        {c, {W - xi, H}, {W - xj, H}},
     };
     const Pixel colour = colours(i);
     for (const auto& t : tris) {
-      const ConvexShape shape(t, 3);
-      const int y0 = std::max(0, int(std::floor(shape.top())));
-      const int y1 = std::min(H, int(std::ceil(shape.bottom())));
-      for (int y = y0; y < y1; ++y) fillSpan(bmp.scanline(y), shape.span(y), W, colour);
+      scan.start(t, 0, H);
+      while (!scan.done()) {
+        Pixel* row = bmp.scanline(scan.row());
+        for (const Span& s : scan.nextRow()) fillSpan(row, s, W, colour);
+      }
     }
   }
 }
 
 void paintQuadrilaterals(Bitmap32& bmp, StepColours colours) {
   const int W = bmp.width(), H = bmp.height();
-  std::vector<ConvexShape> quads(256);
+  // Every quadrilateral is scanned row by row as paintNested walks down.
+  std::vector<ScanConverter> quads(256);
   for (int i = 0; i <= 255; ++i) {
-    const double x = mulDiv(i, W / 2, 255), y = mulDiv(i, H / 2, 255);
-    const PointD corners[4] = {{x, y}, {0, double(H)}, {W - x, H - y}, {double(W), 0}};
-    quads[std::size_t(i)] = ConvexShape(corners, 4);
+    const int x = mulDiv(i, W / 2, 255), y = mulDiv(i, H / 2, 255);
+    const Point corners[4] = {{x, y}, {0, H}, {W - x, H - y}, {W, 0}};
+    quads[std::size_t(i)].start(corners, 0, H);
   }
-  paintNested(bmp, 256, colours, [&](int i, int y) { return quads[std::size_t(i)].span(y); });
+  // Two corners lie on each diagonal, on either side of the centre: the
+  // shapes are convex, one span a row.
+  paintNested(bmp, 256, colours, [&](int i, int y) {
+    ScanConverter& q = quads[std::size_t(i)];
+    if (q.done() || q.row() != y) return Span{};
+    const std::span<const Span> spans = q.nextRow();
+    return spans.empty() ? Span{} : Span{spans.front().left, spans.back().right};
+  });
 }
 
 }  // namespace

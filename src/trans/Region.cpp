@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/Rounding.h"
+
 namespace lantern::trans {
 namespace {
 
 // Shapes far outside any picture are pulled in to this range, so that doubled
 // coordinates and their squares stay within 64 and 128 bits.
-constexpr std::int64_t kCoordLimit = std::int64_t(1) << 27;
+constexpr std::int64_t kCoordLimit = ScanConverter::kCoordLimit;
 
 std::int64_t limitCoord(std::int64_t v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
 
@@ -19,10 +21,6 @@ Rect limited(Rect r) {
   return {int(limitCoord(n.left)), int(limitCoord(n.top)), int(limitCoord(n.right)),
           int(limitCoord(n.bottom))};
 }
-
-// Division rounding down / up; d > 0.
-std::int64_t floorDiv(std::int64_t n, std::int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
-std::int64_t ceilDiv(std::int64_t n, std::int64_t d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); }
 
 std::uint64_t isqrt(std::uint64_t v) {
   auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<long double>(v)));
@@ -251,43 +249,10 @@ void RegionBuilder::addRoundRect(Rect r, int ellipseWidth, int ellipseHeight) {
 }
 
 void RegionBuilder::addPolygon(std::span<const Point> points) {
-  if (points.size() < 3) return;
-  std::int64_t minY = kCoordLimit, maxY = -kCoordLimit;
-  for (Point p : points) {
-    minY = std::min(minY, limitCoord(p.y));
-    maxY = std::max(maxY, limitCoord(p.y));
-  }
-  const int y0 = int(std::max<std::int64_t>(minY, bounds_.top));
-  const int y1 = int(std::min<std::int64_t>(maxY, bounds_.bottom));
-  for (int y = y0; y < y1; ++y) {
-    crossings_.clear();
-    for (std::size_t k = 0; k < points.size(); ++k) {
-      const Point a = points[k], b = points[(k + 1) % points.size()];
-      const std::int64_t ax = limitCoord(a.x), ay = limitCoord(a.y);
-      const std::int64_t bx = limitCoord(b.x), by = limitCoord(b.y);
-      if (ay == by || y < std::min(ay, by) || y >= std::max(ay, by)) continue;
-      // The edge meets the row's centre line y + 0.5 at xc; the first pixel
-      // whose centre is at or right of it is ceil(xc - 0.5), computed exactly:
-      // xc - 0.5 = (2 ax dy + (2y + 1 - 2 ay) dx - dy) / (2 dy).
-      std::int64_t dy = by - ay;
-      std::int64_t num = 2 * ax * dy + (2 * std::int64_t(y) + 1 - 2 * ay) * (bx - ax) - dy;
-      std::int64_t den = 2 * dy;
-      if (den < 0) {
-        num = -num;
-        den = -den;
-      }
-      crossings_.push_back({ceilDiv(num, den), dy > 0 ? 1 : -1});
-    }
-    std::sort(crossings_.begin(), crossings_.end(),
-              [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
-    int winding = 0;
-    std::int64_t start = 0;
-    for (const Crossing& c : crossings_) {
-      const int before = winding;
-      winding += c.winding;
-      if (before == 0 && winding != 0) start = c.x;
-      else if (before != 0 && winding == 0) emit(y, start, c.x);
-    }
+  scan_.start(points, bounds_.top, bounds_.bottom);
+  while (!scan_.done()) {
+    const int y = scan_.row();
+    for (const Span& s : scan_.nextRow()) emit(y, s.left, s.right);
   }
 }
 

@@ -5,23 +5,19 @@
 // hold a span, so two regions with the same pixels compare equal.
 //
 // Shapes are rasterised by pixel centres: pixel (x, y) belongs to a shape when
-// the point (x + 0.5, y + 0.5) lies inside it; a centre exactly on an edge
-// belongs to the shape when the inside lies to its right (top-left rule), so
-// shapes that share an edge neither overlap nor leave a gap.
+// the point (x + 0.5, y + 0.5) lies inside it; polygons go through the
+// ScanConverter, whose top-left rule makes shapes that share an edge neither
+// overlap nor leave a gap.
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "core/Bitmap32.h"
 #include "core/Rect.h"
+#include "core/ScanConverter.h"
+#include "core/Span.h"
 
 namespace lantern::trans {
-
-struct Span {
-  int left = 0;
-  int right = 0;
-  friend constexpr bool operator==(Span, Span) = default;
-};
 
 enum class RegionOp { Union, Intersect, Xor, Subtract };
 
@@ -102,10 +98,6 @@ class RegionBuilder {
     int left;
     int right;
   };
-  struct Crossing {
-    std::int64_t x;  // first pixel whose centre is at or right of the edge
-    int winding;
-  };
   void emit(int y, std::int64_t left, std::int64_t right);
   // Replaces the spans collected so far by their union, so that many
   // overlapping shapes cost memory in proportion to the union, not the sum.
@@ -118,7 +110,7 @@ class RegionBuilder {
   Region compacted_;
   std::vector<RowSpan> sorted_;
   std::vector<std::uint32_t> rowOffsets_;
-  std::vector<Crossing> crossings_;
+  ScanConverter scan_;
 };
 
 // Copies the pixels of src that lie in region onto the same places of dst;

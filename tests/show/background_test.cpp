@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/Color.h"
+#include "core/Rounding.h"
 #include "show/Background.h"
 
 namespace lantern {
@@ -120,6 +121,39 @@ TEST(PaintBackground, ConcentricAndDiagonalStyles) {
   EXPECT_TRUE(near(f.pixel(W - 2, H - 3), kRedPx));
   EXPECT_TRUE(near(f.pixel(W - 3, 1), kBluePx));
   EXPECT_TRUE(near(f.pixel(2, H - 2), kBluePx));
+}
+
+// The centre of pixel (x, y) lies in the closed triangle abc.
+bool centreInTriangle(Point a, Point b, Point c, int x, int y) {
+  const auto side = [&](Point p, Point q) {
+    return std::int64_t(2 * q.x - 2 * p.x) * (2 * y + 1 - 2 * p.y) -
+           std::int64_t(2 * q.y - 2 * p.y) * (2 * x + 1 - 2 * p.x);
+  };
+  const std::int64_t s1 = side(a, b), s2 = side(b, c), s3 = side(c, a);
+  return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
+}
+
+TEST(PaintBackground, Style7FansMeetWithoutGaps) {
+  // Black to white: triangle i of each fan is grey level i, so a black pixel
+  // belongs to a first triangle or is a pixel that neighbouring triangles
+  // both left to the colour-1 fill.
+  const Pixel black = Color32::fromColorRef(0).pixel();
+  for (Size s : {Size{800, 600}, Size{1366, 768}, Size{1680, 1050}, Size{1024, 768}, Size{97, 61}}) {
+    const int W = s.width, H = s.height;
+    const Bitmap32 b = painted(7, W, H, 0x00000000, 0x00FFFFFF);
+    const Point c{W / 2, H / 2};
+    const int x1 = mulDiv(1, W, 255), y1 = mulDiv(1, H, 255);
+    const Point first[4][2] = {{{0, 0}, {0, y1}}, {{W, H}, {W, H - y1}}, {{0, 0}, {x1, 0}}, {{W, H}, {W - x1, H}}};
+    int gaps = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        if (b.pixel(x, y) != black) continue;
+        bool inFirst = false;
+        for (const auto& t : first) inFirst = inFirst || centreInTriangle(c, t[0], t[1], x, y);
+        if (!inFirst && gaps++ < 3) ADD_FAILURE() << "colour 1 at " << x << "," << y;
+      }
+    EXPECT_EQ(gaps, 0) << W << "x" << H;
+  }
 }
 
 TEST(PaintBackground, StyleOutsideRangeFillsColour1AndAreaIsClipped) {
