@@ -8,7 +8,9 @@
 namespace lantern {
 namespace {
 
-std::int64_t limited(int v) { return std::clamp<std::int64_t>(v, -ScanConverter::kCoordLimit, ScanConverter::kCoordLimit); }
+std::int64_t limited(int v) {
+  return std::clamp<std::int64_t>(v, -ScanConverter::kCoordLimit, ScanConverter::kCoordLimit);
+}
 
 }  // namespace
 
@@ -16,7 +18,7 @@ void ScanConverter::start(std::span<const Point> corners, int clipTop, int clipB
   edges_.clear();
   active_.clear();
   pending_ = 0;
-  row_ = bottom_ = 0;
+  row_ = change_ = bottom_ = 0;
   if (corners.size() < 3) return;
   int top = INT_MAX, bottom = INT_MIN;
   for (std::size_t k = 0; k < corners.size(); ++k) {
@@ -51,33 +53,36 @@ void ScanConverter::start(std::span<const Point> corners, int clipTop, int clipB
   }
   if (edges_.empty()) return;
   std::sort(edges_.begin(), edges_.end(), [](const Edge& l, const Edge& r) { return l.first < r.first; });
-  row_ = top;
   bottom_ = bottom;
+  change_ = top;
+  moveTo(top);
 }
 
-void ScanConverter::step(Edge& e) const {
-  // x * den - rem is the numerator; adding 2 dx = stepX * den + stepRem keeps
-  // it exact, and rem is brought back into [0, den).
-  e.x += e.stepX;
-  e.rem -= e.stepRem;
-  if (e.rem < 0) {
-    e.x += 1;
-    e.rem += e.den;
+void ScanConverter::moveTo(int y) {
+  row_ = y;
+  if (y < change_) return;
+  for (std::size_t k = 0; k < active_.size();) {
+    if (active_[k].last <= y) {
+      active_[k] = active_.back();
+      active_.pop_back();
+    } else {
+      ++k;
+    }
   }
+  // Rows without edges lie only between separate parts of the clipped range.
+  if (active_.empty() && pending_ < edges_.size()) row_ = y = std::max(y, edges_[pending_].first);
+  while (pending_ < edges_.size() && edges_[pending_].first <= y) active_.push_back(edges_[pending_++]);
+  change_ = pending_ < edges_.size() ? edges_[pending_].first : bottom_;
+  for (const Edge& e : active_) change_ = std::min(change_, e.last);
 }
 
-std::span<const Span> ScanConverter::nextRow() {
+void ScanConverter::windingSpans() {
   spans_.clear();
-  if (done()) return spans_;
-  while (pending_ < edges_.size() && edges_[pending_].first == row_) active_.push_back(edges_[pending_++]);
-
   crossings_.clear();
-  for (const Edge& e : active_) {
-    const Crossing c{e.x, e.winding};
-    auto at = crossings_.end();
-    while (at != crossings_.begin() && (at - 1)->x > c.x) --at;
-    crossings_.insert(at, c);
-  }
+  for (const Edge& e : active_) crossings_.push_back({e.x, e.winding});
+  for (std::size_t k = 1; k < crossings_.size(); ++k)
+    for (std::size_t j = k; j > 0 && crossings_[j - 1].x > crossings_[j].x; --j)
+      std::swap(crossings_[j - 1], crossings_[j]);
   int winding = 0;
   std::int64_t start = 0;
   for (const Crossing& c : crossings_) {
@@ -92,17 +97,13 @@ std::span<const Span> ScanConverter::nextRow() {
         spans_.push_back({int(start), int(c.x)});
     }
   }
+}
 
-  for (std::size_t k = 0; k < active_.size();) {
-    if (active_[k].last == row_ + 1) {
-      active_[k] = active_.back();
-      active_.pop_back();
-    } else {
-      step(active_[k++]);
-    }
-  }
-  ++row_;
-  if (active_.empty() && pending_ < edges_.size()) row_ = edges_[pending_].first;
+std::span<const Span> ScanConverter::nextRowOfMany() {
+  if (done()) return {};
+  windingSpans();
+  for (Edge& e : active_) step(e);
+  if (++row_ >= change_) moveTo(row_);
   return spans_;
 }
 

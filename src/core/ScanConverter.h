@@ -33,7 +33,25 @@ class ScanConverter {
   [[nodiscard]] int row() const { return row_; }
   // The spans of row(), left to right, disjoint and not touching; then moves
   // down one row. The spans stay valid until the next call.
-  std::span<const Span> nextRow();
+  std::span<const Span> nextRow() {
+    if (active_.size() != 2) return nextRowOfMany();
+    // The common case of a convex shape: one edge in, one out.
+    Edge& a = active_[0];
+    Edge& b = active_[1];
+    std::span<const Span> out;
+    if (a.x != b.x) {
+      one_ = {int(a.x < b.x ? a.x : b.x), int(a.x < b.x ? b.x : a.x)};
+      out = {&one_, 1};
+    }
+    step(a);
+    step(b);
+    if (++row_ >= change_) moveTo(row_);
+    return out;
+  }
+  // Scans the remaining rows: emit(y, span) for each span, rows from the top,
+  // spans of a row left to right.
+  template <class Emit>
+  void scanRest(Emit&& emit);
 
  private:
   struct Edge {
@@ -49,15 +67,58 @@ class ScanConverter {
     std::int64_t x;
     int winding;
   };
-  void step(Edge& e) const;
+  static void step(Edge& e) {
+    // x * den - rem is the exact numerator; adding 2 dx = stepX * den +
+    // stepRem keeps it so, and rem is brought back into [0, den).
+    e.x += e.stepX;
+    e.rem -= e.stepRem;
+    if (e.rem < 0) {
+      e.x += 1;
+      e.rem += e.den;
+    }
+  }
+  // Moves to row y (at most the next change of the active edges), retiring
+  // and taking up edges there.
+  void moveTo(int y);
+  // The spans of the active edges' crossings by the non-zero winding rule.
+  void windingSpans();
+  std::span<const Span> nextRowOfMany();
 
   std::vector<Edge> edges_;  // by first row
   std::size_t pending_ = 0;  // edges_[pending_..] start below row_
   std::vector<Edge> active_;
   std::vector<Crossing> crossings_;
   std::vector<Span> spans_;
+  Span one_;
   int row_ = 0;
+  int change_ = 0;  // the next row where an edge starts or ends
   int bottom_ = 0;
 };
+
+template <class Emit>
+void ScanConverter::scanRest(Emit&& emit) {
+  while (!done()) {
+    const int until = change_;
+    if (active_.size() == 2) {
+      // Between changes a convex shape has one edge in and one out.
+      Edge a = active_[0], b = active_[1];
+      for (int y = row_; y < until; ++y) {
+        if (a.x < b.x) emit(y, Span{int(a.x), int(b.x)});
+        else if (b.x < a.x) emit(y, Span{int(b.x), int(a.x)});
+        step(a);
+        step(b);
+      }
+      active_[0] = a;
+      active_[1] = b;
+    } else {
+      for (int y = row_; y < until; ++y) {
+        windingSpans();
+        for (const Span& s : spans_) emit(y, s);
+        for (Edge& e : active_) step(e);
+      }
+    }
+    moveTo(until);
+  }
+}
 
 }  // namespace lantern

@@ -194,10 +194,7 @@ void paintFans(Bitmap32& bmp, StepColours colours) {
     const Pixel colour = colours(i);
     for (const auto& t : tris) {
       scan.start(t, 0, H);
-      while (!scan.done()) {
-        Pixel* row = bmp.scanline(scan.row());
-        for (const Span& s : scan.nextRow()) fillSpan(row, s, W, colour);
-      }
+      scan.scanRest([&](int y, Span s) { fillSpan(bmp.scanline(y), s, W, colour); });
     }
   }
 }

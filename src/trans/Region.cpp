@@ -250,10 +250,7 @@ void RegionBuilder::addRoundRect(Rect r, int ellipseWidth, int ellipseHeight) {
 
 void RegionBuilder::addPolygon(std::span<const Point> points) {
   scan_.start(points, bounds_.top, bounds_.bottom);
-  while (!scan_.done()) {
-    const int y = scan_.row();
-    for (const Span& s : scan_.nextRow()) emit(y, s.left, s.right);
-  }
+  scan_.scanRest([this](int y, Span s) { emit(y, s.left, s.right); });
 }
 
 void RegionBuilder::addTriangle(Point a, Point b, Point c) {

@@ -46,6 +46,18 @@ std::vector<Row> scanAll(ScanConverter& scan, const std::vector<Point>& pts, int
   return rows;
 }
 
+// The same through scanRest, which walks runs of rows between edge changes.
+std::vector<Row> scanAllAtOnce(ScanConverter& scan, const std::vector<Point>& pts, int clipTop,
+                               int clipBottom) {
+  scan.start(pts, clipTop, clipBottom);
+  std::vector<Row> rows;
+  scan.scanRest([&](int y, Span s) {
+    if (rows.empty() || rows.back().y != y) rows.push_back({y, {}});
+    rows.back().spans.push_back(s);
+  });
+  return rows;
+}
+
 std::vector<Point> randomPolygon(std::mt19937& rng, int xRange, int yRange) {
   std::uniform_int_distribution<int> x(-xRange, xRange), y(-yRange, yRange);
   std::vector<Point> pts(3 + rng() % 4);  // triangles up to self-crossing hexagons
@@ -62,6 +74,7 @@ TEST(ScanConverter, SpansMatchTheWindingCountOnSteepAndFlatEdges) {
     const int xRange = round % 3 == 0 ? 40 : round % 3 == 1 ? 5000 : 20000000;
     const std::vector<Point> pts = randomPolygon(rng, xRange, 300);
     const std::vector<Row> rows = scanAll(scan, pts, -1000, 1000);
+    ASSERT_EQ(scanAllAtOnce(scan, pts, -1000, 1000), rows) << "round " << round;
     int lastY = INT32_MIN;
     for (const Row& row : rows) {
       ASSERT_GT(row.y, lastY);
@@ -98,6 +111,7 @@ TEST(ScanConverter, ClippedRowsAreTheRowsOfTheWholeScan) {
     for (const Row& r : all)
       if (r.y >= top && r.y < bottom) want.push_back(r);
     EXPECT_EQ(scanAll(scan, pts, top, bottom), want) << "round " << round;
+    EXPECT_EQ(scanAllAtOnce(scan, pts, top, bottom), want) << "round " << round;
   }
 }
 
