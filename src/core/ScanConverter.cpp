@@ -52,7 +52,8 @@ void ScanConverter::start(std::span<const Point> corners, int clipTop, int clipB
     bottom = std::max(bottom, last);
   }
   if (edges_.empty()) return;
-  std::sort(edges_.begin(), edges_.end(), [](const Edge& l, const Edge& r) { return l.first < r.first; });
+  std::sort(edges_.begin(), edges_.end(),
+            [](const Edge& l, const Edge& r) { return l.first < r.first; });
   bottom_ = bottom;
   change_ = top;
   moveTo(top);
@@ -71,7 +72,8 @@ void ScanConverter::moveTo(int y) {
   }
   // Rows without edges lie only between separate parts of the clipped range.
   if (active_.empty() && pending_ < edges_.size()) row_ = y = std::max(y, edges_[pending_].first);
-  while (pending_ < edges_.size() && edges_[pending_].first <= y) active_.push_back(edges_[pending_++]);
+  while (pending_ < edges_.size() && edges_[pending_].first <= y)
+    active_.push_back(edges_[pending_++]);
   change_ = pending_ < edges_.size() ? edges_[pending_].first : bottom_;
   for (const Edge& e : active_) change_ = std::min(change_, e.last);
 }

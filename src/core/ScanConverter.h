@@ -103,8 +103,10 @@ void ScanConverter::scanRest(Emit&& emit) {
       // Between changes a convex shape has one edge in and one out.
       Edge a = active_[0], b = active_[1];
       for (int y = row_; y < until; ++y) {
-        if (a.x < b.x) emit(y, Span{int(a.x), int(b.x)});
-        else if (b.x < a.x) emit(y, Span{int(b.x), int(a.x)});
+        if (a.x < b.x)
+          emit(y, Span{int(a.x), int(b.x)});
+        else if (b.x < a.x)
+          emit(y, Span{int(b.x), int(a.x)});
         step(a);
         step(b);
       }

@@ -94,7 +94,8 @@ TEST(ScanConverter, SpansMatchTheWindingCountOnSteepAndFlatEdges) {
     for (const Point& p : pts)
       for (int y = -310; y < 310; ++y) {
         if (!inside(pts, p.x, y)) continue;
-        const auto row = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.y == y; });
+        const auto row =
+            std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.y == y; });
         ASSERT_NE(row, rows.end()) << "round " << round << " row " << y;
       }
   }
@@ -121,8 +122,10 @@ TEST(ScanConverter, AnEdgeSharedInEitherDirectionSplitsEveryRowExactly) {
   struct Case {
     Point a, b;
   };
-  const Case cases[] = {{{400, 300}, {0, 259}}, {{683, 384}, {0, 3}},
-                        {{840, 525}, {1680, 1046}}, {{-7, -1000003}, {13, 999999}},
+  const Case cases[] = {{{400, 300}, {0, 259}},
+                        {{683, 384}, {0, 3}},
+                        {{840, 525}, {1680, 1046}},
+                        {{-7, -1000003}, {13, 999999}},
                         {{0, 0}, {16777215, 999}}};
   ScanConverter left, right;
   for (const Case& c : cases) {
@@ -154,7 +157,8 @@ TEST(ScanConverter, DegenerateAndHugePolygons) {
   const std::vector<Point> huge{{-2000000000, 0}, {2000000000, 0}, {0, 2000000000}};
   const std::vector<Row> rows = scanAll(scan, huge, 0, 2);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].spans, (std::vector<Span>{{-ScanConverter::kCoordLimit, ScanConverter::kCoordLimit - 1}}));
+  EXPECT_EQ(rows[0].spans,
+            (std::vector<Span>{{-ScanConverter::kCoordLimit, ScanConverter::kCoordLimit - 1}}));
 }
 
 }  // namespace

@@ -138,12 +138,14 @@ TEST(PaintBackground, Style7FansMeetWithoutGaps) {
   // belongs to a first triangle or is a pixel that neighbouring triangles
   // both left to the colour-1 fill.
   const Pixel black = Color32::fromColorRef(0).pixel();
-  for (Size s : {Size{800, 600}, Size{1366, 768}, Size{1680, 1050}, Size{1024, 768}, Size{97, 61}}) {
+  for (Size s :
+       {Size{800, 600}, Size{1366, 768}, Size{1680, 1050}, Size{1024, 768}, Size{97, 61}}) {
     const int W = s.width, H = s.height;
     const Bitmap32 b = painted(7, W, H, 0x00000000, 0x00FFFFFF);
     const Point c{W / 2, H / 2};
     const int x1 = mulDiv(1, W, 255), y1 = mulDiv(1, H, 255);
-    const Point first[4][2] = {{{0, 0}, {0, y1}}, {{W, H}, {W, H - y1}}, {{0, 0}, {x1, 0}}, {{W, H}, {W - x1, H}}};
+    const Point first[4][2] = {
+        {{0, 0}, {0, y1}}, {{W, H}, {W, H - y1}}, {{0, 0}, {x1, 0}}, {{W, H}, {W - x1, H}}};
     int gaps = 0;
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) {
