@@ -60,21 +60,6 @@ bool fits(Size area, Size pic) { return pic.width <= area.width && pic.height <=
 
 }  // namespace
 
-Rect FitRect(int areaW, int areaH, int picW, int picH) {
-  if (areaW == 0 || areaH == 0 || picW == 0 || picH == 0) return {0, 0, areaW, areaH};
-  int width, height;
-  if (double(picW) / picH >= double(areaW) / areaH) {
-    width = areaW;
-    height = roundEven(double(mul32(picH, areaW)) / picW);
-  } else {
-    width = roundEven(double(mul32(picW, areaH)) / picH);
-    height = areaH;
-  }
-  const int left = (areaW - width) / 2;
-  const int top = (areaH - height) / 2;
-  return {left, top, left + width, top + height};
-}
-
 Rect destinationRect(int mode, Size area, Size picture, Random& rng) {
   switch (static_cast<SizeMode>(mode)) {
     case SizeMode::Fit: return truncatingFit(area, picture);

@@ -1,6 +1,7 @@
 #pragma once
 // Where a picture lands in the window: the aspect-preserving fit and the
 // destination rectangle of each size mode.
+#include "core/Fit.h"
 #include "core/Random.h"
 #include "core/Rect.h"
 
@@ -20,10 +21,6 @@ enum class SizeMode : int {
 [[nodiscard]] constexpr int effectiveSizeMode(int itemSizeMode, int stretchSetting) {
   return itemSizeMode != -1 ? itemSizeMode : stretchSetting;
 }
-
-// Fits a picW x picH picture into the area, aspect kept and centred, rounding
-// the scaled side half-to-even. Any zero argument gives the whole area.
-[[nodiscard]] Rect FitRect(int areaW, int areaH, int picW, int picH);
 
 // The rectangle of the window (area) that a w x h picture is drawn into in
 // size mode `mode`. Random placements draw from rng; modes outside 0..5 are

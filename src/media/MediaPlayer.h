@@ -1,0 +1,62 @@
+#pragma once
+// The one media player of the saver: music and video clips go through it.
+//
+// It works like a classic media control: set a file name, open it, play it,
+// close it. While the notify flag is set, the end of playback is reported
+// once through the notify handler; notifyValue() then tells how it ended.
+// close() never reports. A player that has not reported anything yet
+// answers Successful, so a first direct call of the handler passes its test.
+//
+// Video is drawn into the display window (a native window handle, 0 for
+// none). A backend that can only attach a window before loading reads it at
+// open(); callers set it first.
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "core/Rect.h"
+
+namespace lantern::media {
+
+class MediaError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class NotifyValue { Successful, Superseded, Aborted, Failure };
+
+using NativeWindow = std::uint64_t;
+
+class MediaPlayer {
+ public:
+  virtual ~MediaPlayer() = default;
+
+  virtual void setFileName(const std::string& path) = 0;
+  [[nodiscard]] virtual const std::string& fileName() const = 0;
+
+  // Opens the file named by fileName(), ready to play from its start.
+  // Throws MediaError when it cannot be opened (missing, damaged, a format
+  // no backend plays).
+  virtual void open() = 0;
+  virtual void play() = 0;
+  // Stops and closes whatever is open; no report. Harmless when nothing is.
+  virtual void close() = 0;
+  // Back to the start of the open media (also after its end).
+  virtual void rewind() = 0;
+
+  virtual void setNotify(bool on) = 0;
+  [[nodiscard]] virtual bool notify() const = 0;
+  [[nodiscard]] virtual NotifyValue notifyValue() const = 0;
+  // Called on the owner's thread when a report is made.
+  virtual void setNotifyHandler(std::function<void()> handler) = 0;
+
+  // Right after open(): the video's own size at (0, 0); empty for sound.
+  [[nodiscard]] virtual Rect displayRect() const = 0;
+  // Where in the display window the video is drawn.
+  virtual void setDisplayRect(const Rect& r) = 0;
+  virtual void setDisplayWindow(NativeWindow window) = 0;
+  [[nodiscard]] virtual NativeWindow displayWindow() const = 0;
+};
+
+}  // namespace lantern::media
