@@ -1,0 +1,147 @@
+#include "platform/MidiPlayer.h"
+
+#include <fluidsynth.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "core/Trace.h"
+
+namespace lantern::platform {
+namespace {
+
+void traceFluid(int level, const char* message, void*) {
+  if (level <= FLUID_WARN) Trace(std::string("FluidSynth: ") + message);
+}
+
+// A header chunk of 6 bytes with at least one track and a time division,
+// followed by the first track chunk.
+bool looksLikeMidi(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char b[18] = {};
+  if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return false;
+  const bool header = std::memcmp(b, "MThd\0\0\0\6", 8) == 0;
+  const int format = b[8] << 8 | b[9], tracks = b[10] << 8 | b[11], division = b[12] << 8 | b[13];
+  return header && format <= 2 && tracks >= 1 && division != 0 && std::memcmp(b + 14, "MTrk", 4) == 0;
+}
+
+}  // namespace
+
+MidiPlayer::MidiPlayer(MidiOptions options) : options_(std::move(options)) {
+  // FluidSynth writes to stderr by default; its messages go to the trace.
+  for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+    fluid_set_log_function(level, traceFluid, nullptr);
+  watch_.setInterval(100);
+  QObject::connect(&watch_, &QTimer::timeout, [this] { poll(); });
+}
+
+MidiPlayer::~MidiPlayer() {
+  stopPlayback();
+  if (synth_) delete_fluid_synth(synth_);
+  if (settings_) delete_fluid_settings(settings_);
+}
+
+void MidiPlayer::ensureSynth() {
+  if (synth_) return;
+  settings_ = new_fluid_settings();
+  if (!settings_) throw media::MediaError("FluidSynth: no settings");
+  // Samples are read when a preset needs them, not the whole soundfont.
+  fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
+  fluid_settings_setint(settings_, "player.reset-synth", 1);
+  synth_ = new_fluid_synth(settings_);
+  if (!synth_) throw media::MediaError("FluidSynth: no synthesiser");
+  for (const std::string& sf : options_.soundfonts) {
+    if (fluid_synth_sfload(synth_, sf.c_str(), 1) != FLUID_FAILED) {
+      soundfont_ = sf;
+      return;
+    }
+  }
+  delete_fluid_synth(synth_);
+  synth_ = nullptr;
+  throw media::MediaError("FluidSynth: no soundfont found");
+}
+
+void MidiPlayer::open() {
+  stopPlayback();
+  if (!looksLikeMidi(file_)) throw media::MediaError("not a MIDI file: " + file_);
+  ensureSynth();
+  newPlayer();
+}
+
+void MidiPlayer::newPlayer() {
+  if (player_) delete_fluid_player(player_);
+  player_ = new_fluid_player(synth_);
+  if (!player_ || fluid_player_add(player_, file_.c_str()) != FLUID_OK) {
+    if (player_) delete_fluid_player(player_);
+    player_ = nullptr;
+    throw media::MediaError("FluidSynth: cannot load " + file_);
+  }
+}
+
+void MidiPlayer::startDriver() {
+  if (audio_) return;
+  for (const std::string& name : options_.drivers) {
+    fluid_settings_setstr(settings_, "audio.driver", name.c_str());
+    if (name == "file") fluid_settings_setstr(settings_, "audio.file.name", options_.fileDriverOutput.c_str());
+    audio_ = new_fluid_audio_driver(settings_, synth_);
+    if (audio_) {
+      driver_ = name;
+      return;
+    }
+  }
+  throw media::MediaError("FluidSynth: no audio driver starts");
+}
+
+void MidiPlayer::play() {
+  if (!player_) throw media::MediaError("FluidSynth: nothing open");
+  if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE) newPlayer();
+  startDriver();
+  if (fluid_player_play(player_) != FLUID_OK) throw media::MediaError("FluidSynth: cannot play " + file_);
+  playing_ = true;
+  watch_.start();
+}
+
+void MidiPlayer::rewind() {
+  if (!player_) return;
+  const bool was = playing_;
+  stopPlayback();
+  newPlayer();
+  if (was) play();
+}
+
+void MidiPlayer::close() { stopPlayback(); }
+
+void MidiPlayer::stopPlayback() {
+  // Our own stop also reads DONE; it is not an end to report.
+  playing_ = false;
+  watch_.stop();
+  if (audio_) {
+    delete_fluid_audio_driver(audio_);
+    audio_ = nullptr;
+  }
+  if (player_) {
+    fluid_player_stop(player_);
+    delete_fluid_player(player_);
+    player_ = nullptr;
+  }
+  if (synth_) fluid_synth_system_reset(synth_);
+}
+
+bool MidiPlayer::atEnd() const {
+  if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE) return true;
+  // DONE comes seconds after the last event, while the player waits for the
+  // notes to die away; the sequence itself ends at its last tick.
+  const int total = fluid_player_get_total_ticks(player_);
+  return total > 0 && fluid_player_get_current_tick(player_) >= total;
+}
+
+void MidiPlayer::poll() {
+  if (!playing_ || !player_ || !atEnd()) return;
+  playing_ = false;
+  watch_.stop();
+  if (!notify_) return;
+  value_ = media::NotifyValue::Successful;
+  if (handler_) handler_();
+}
+
+}  // namespace lantern::platform

@@ -1,0 +1,220 @@
+#include "platform/MpvPlayer.h"
+
+#include <mpv/client.h>
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <clocale>
+
+#include "core/Trace.h"
+
+namespace lantern::platform {
+
+MpvPlayer::Options MpvPlayer::defaultOptions() {
+  return {
+      // Software drawing that works on any X server; gpu alone is refused
+      // by software GL and its fallback can take the process down.
+      {"vo", "x11"},
+      // With no sound card the null output still plays in real time, so
+      // sound files end when they should.
+      {"ao", "pulse,alsa,null"},
+      // Gapless audio reports the end of a file early.
+      {"gapless-audio", "no"},
+      // Pointer moves and keys belong to the saver: they end the show.
+      {"input-cursor", "no"},
+      {"input-vo-keyboard", "no"},
+      {"input-default-bindings", "no"},
+      {"cursor-autohide", "always"},
+      {"stop-screensaver", "no"},
+      {"osc", "no"},
+      {"osd-level", "0"},
+      {"audio-display", "no"},
+      {"force-window", "no"},
+      {"keep-open", "no"},
+      {"idle", "yes"},
+      {"hwdec", "no"},
+      // Payload files are played as files: no user configuration or
+      // scripts, no network, no references to other files.
+      {"config", "no"},
+      {"load-scripts", "no"},
+      {"ytdl", "no"},
+      {"load-unsafe-playlists", "no"},
+      {"access-references", "no"},
+      {"demuxer-lavf-o", "protocol_whitelist=file"},
+      {"terminal", "no"},
+      {"msg-level", "all=no"},
+  };
+}
+
+MpvPlayer::MpvPlayer(const Options& overrides) {
+  // libmpv refuses to start with a locale that writes numbers otherwise.
+  std::setlocale(LC_NUMERIC, "C");
+  h_ = mpv_create();
+  if (!h_) throw media::MediaError("libmpv: cannot create a player");
+  Options options = defaultOptions();
+  options.insert(options.end(), overrides.begin(), overrides.end());
+  for (const auto& [name, value] : options) {
+    const int rc = mpv_set_option_string(h_, name.c_str(), value.c_str());
+    if (rc < 0) Trace("libmpv option " + name + "=" + value + ": " + mpv_error_string(rc));
+  }
+  if (const int rc = mpv_initialize(h_); rc < 0) {
+    mpv_terminate_destroy(h_);
+    h_ = nullptr;
+    throw media::MediaError(std::string("libmpv: ") + mpv_error_string(rc));
+  }
+  mpv_set_wakeup_callback(
+      h_,
+      [](void* self) {
+        auto* p = static_cast<MpvPlayer*>(self);
+        QMetaObject::invokeMethod(&p->context_, [p] { p->drain(); }, Qt::QueuedConnection);
+      },
+      this);
+}
+
+MpvPlayer::~MpvPlayer() {
+  if (!h_) return;
+  mpv_set_wakeup_callback(h_, nullptr, nullptr);
+  mpv_terminate_destroy(h_);
+}
+
+void MpvPlayer::setProperty(const char* name, const char* value) {
+  if (const int rc = mpv_set_property_string(h_, name, value); rc < 0)
+    throw media::MediaError(std::string("libmpv ") + name + ": " + mpv_error_string(rc));
+}
+
+void MpvPlayer::loadCurrentFile() {
+  ++generation_;
+  loaded_ = failed_ = ended_ = false;
+  failure_.clear();
+  entry_ = -1;
+  // A window known now is where the video goes; without one, no video.
+  if (window_ != 0) {
+    const std::string wid = std::to_string(static_cast<std::int64_t>(window_));
+    setProperty("wid", wid.c_str());
+    setProperty("vid", "auto");
+  } else {
+    setProperty("wid", "-1");
+    setProperty("vid", "no");
+  }
+  setProperty("pause", "yes");
+  const char* cmd[] = {"loadfile", file_.c_str(), "replace", nullptr};
+  if (const int rc = mpv_command(h_, cmd); rc < 0)
+    throw media::MediaError(std::string("libmpv loadfile: ") + mpv_error_string(rc));
+}
+
+void MpvPlayer::open() {
+  if (file_.empty()) throw media::MediaError("no file to open");
+  natural_ = {};
+  loadCurrentFile();
+  // Wait here for the outcome, handling whatever else comes first.
+  QElapsedTimer clock;
+  clock.start();
+  while (!loaded_ && !failed_) {
+    const qint64 left = kOpenTimeoutMs - clock.elapsed();
+    if (left <= 0) {
+      close();
+      throw media::MediaError("libmpv: " + file_ + " did not load in time");
+    }
+    const mpv_event* e = mpv_wait_event(h_, double(left) / 1000.0);
+    if (e->event_id != MPV_EVENT_NONE) handle(*e);
+  }
+  if (failed_) {
+    close();
+    throw media::MediaError("libmpv: cannot open " + file_ + ": " + failure_);
+  }
+  std::int64_t w = 0, h = 0;
+  if (window_ != 0 && mpv_get_property(h_, "width", MPV_FORMAT_INT64, &w) >= 0 &&
+      mpv_get_property(h_, "height", MPV_FORMAT_INT64, &h) >= 0 && w > 0 && h > 0)
+    natural_ = {0, 0, int(w), int(h)};
+}
+
+void MpvPlayer::play() {
+  if (ended_) loadCurrentFile();
+  setProperty("pause", "no");
+}
+
+void MpvPlayer::rewind() {
+  if (ended_ || entry_ < 0) {
+    loadCurrentFile();
+    return;
+  }
+  const char* cmd[] = {"seek", "0", "absolute", nullptr};
+  mpv_command(h_, cmd);
+}
+
+void MpvPlayer::close() {
+  ++generation_;
+  entry_ = -1;
+  loaded_ = ended_ = false;
+  const char* cmd[] = {"stop", nullptr};
+  mpv_command(h_, cmd);
+}
+
+double MpvPlayer::position() const {
+  double pos = -1;
+  if (mpv_get_property(h_, "time-pos", MPV_FORMAT_DOUBLE, &pos) < 0) return -1;
+  return pos;
+}
+
+void MpvPlayer::drain() {
+  if (!h_) return;
+  for (;;) {
+    const mpv_event* e = mpv_wait_event(h_, 0);
+    if (e->event_id == MPV_EVENT_NONE) break;
+    handle(*e);
+  }
+}
+
+void MpvPlayer::handle(const mpv_event& event) {
+  switch (event.event_id) {
+    case MPV_EVENT_START_FILE:
+      // Files replaced by a later load or stopped end before the next starts.
+      entry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+      break;
+    case MPV_EVENT_FILE_LOADED:
+      if (entry_ >= 0) loaded_ = true;
+      break;
+    case MPV_EVENT_END_FILE: {
+      const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+      if (entry_ < 0 || end->playlist_entry_id != entry_) break;  // closed or replaced
+      entry_ = -1;
+      if (end->reason == MPV_END_FILE_REASON_EOF) {
+        ended_ = true;
+        report(media::NotifyValue::Successful);
+      } else if (end->reason == MPV_END_FILE_REASON_ERROR || end->reason == MPV_END_FILE_REASON_REDIRECT) {
+        // A file that turns out to be a playlist is not followed elsewhere.
+        failure_ = end->reason == MPV_END_FILE_REASON_ERROR ? mpv_error_string(end->error)
+                                                            : "a playlist, not a media file";
+        if (!loaded_) {
+          failed_ = true;
+        } else {
+          ended_ = true;
+          report(media::NotifyValue::Failure);
+        }
+        if (end->reason == MPV_END_FILE_REASON_REDIRECT) {
+          const char* cmd[] = {"stop", nullptr};
+          mpv_command(h_, cmd);
+        }
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+void MpvPlayer::report(media::NotifyValue value) {
+  if (!notify_) return;
+  const std::uint64_t gen = generation_;
+  // The handler may load the next file: run it from the event loop, and not
+  // at all when the file was closed or replaced in between.
+  QMetaObject::invokeMethod(
+      &context_,
+      [this, gen, value] {
+        if (gen != generation_ || !notify_) return;
+        value_ = value;
+        if (handler_) handler_();
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace lantern::platform

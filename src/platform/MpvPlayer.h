@@ -1,0 +1,82 @@
+#pragma once
+// The media player on libmpv: sound files and video clips.
+//
+// Video is drawn into the display window known at open() (mpv embeds its own
+// child window there and follows its size); without one, files open with
+// their video off, so a melody never opens a window. End-of-file and errors
+// arrive from mpv's threads as a wakeup; the events are then drained on the
+// thread that owns the player, and a report reaches the notify handler from
+// that thread's event loop, never from inside a player call.
+//
+// Destroy the player while its display window and the event loop still live.
+#include <QObject>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "media/MediaPlayer.h"
+
+struct mpv_handle;
+struct mpv_event;
+
+namespace lantern::platform {
+
+class MpvPlayer final : public media::MediaPlayer {
+ public:
+  using Options = std::vector<std::pair<std::string, std::string>>;
+  // The options the saver plays with; `overrides` are set after them (tests
+  // send the sound to a file: {"ao", "pcm"}, {"ao-pcm-file", path}).
+  [[nodiscard]] static Options defaultOptions();
+
+  // Throws MediaError when libmpv cannot be set up.
+  explicit MpvPlayer(const Options& overrides = {});
+  ~MpvPlayer() override;
+  MpvPlayer(const MpvPlayer&) = delete;
+  MpvPlayer& operator=(const MpvPlayer&) = delete;
+
+  void setFileName(const std::string& path) override { file_ = path; }
+  const std::string& fileName() const override { return file_; }
+  void open() override;
+  void play() override;
+  void close() override;
+  void rewind() override;
+  void setNotify(bool on) override { notify_ = on; }
+  bool notify() const override { return notify_; }
+  media::NotifyValue notifyValue() const override { return value_; }
+  void setNotifyHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
+  Rect displayRect() const override { return natural_; }
+  void setDisplayRect(const Rect& r) override { displayRect_ = r; }
+  void setDisplayWindow(media::NativeWindow window) override { window_ = window; }
+  media::NativeWindow displayWindow() const override { return window_; }
+
+  // The playback position in seconds (tests), -1 when nothing plays.
+  [[nodiscard]] double position() const;
+  // How long open() waits for a file to load.
+  static constexpr int kOpenTimeoutMs = 10'000;
+
+ private:
+  void drain();
+  void handle(const mpv_event& event);
+  void loadCurrentFile();
+  void report(media::NotifyValue value);
+  void setProperty(const char* name, const char* value);
+
+  mpv_handle* h_ = nullptr;
+  QObject context_;  // queued drains and reports die with the player
+  std::string file_;
+  media::NativeWindow window_ = 0;
+  Rect natural_;
+  Rect displayRect_;
+  bool notify_ = false;
+  media::NotifyValue value_ = media::NotifyValue::Successful;
+  std::function<void()> handler_;
+  std::int64_t entry_ = -1;      // playlist entry of the open file; -1: none
+  bool loaded_ = false;          // the open file has loaded
+  bool failed_ = false;          // ... or failed to load
+  std::string failure_;
+  bool ended_ = false;           // it played to its end (or broke off)
+  std::uint64_t generation_ = 0; // bumped by open and close: stale reports are dropped
+};
+
+}  // namespace lantern::platform
