@@ -8,8 +8,7 @@
 // answers Successful, so a first direct call of the handler passes its test.
 //
 // Video is drawn into the display window (a native window handle, 0 for
-// none). A backend that can only attach a window before loading reads it at
-// open(); callers set it first.
+// none), set before play().
 #include <cstdint>
 #include <functional>
 #include <stdexcept>

@@ -118,7 +118,6 @@ bool SaverMedia::startVideo(const std::string& file, int sizeMode) {
     player_.setNotify(false);
     player_.setDisplayWindow(0);
     player_.close();  // a melody stops here without a report
-    // The player draws into a window it is given before the file loads.
     player_.setDisplayWindow(panel_.window());
     player_.setFileName(file);
     player_.open();
@@ -126,8 +125,10 @@ bool SaverMedia::startVideo(const std::string& file, int sizeMode) {
     const Rect r = PlaceMoviePanel(sizeMode, movie, panel_.screenSize(), rng_);
     panel_.place(r);
     player_.setDisplayRect(Rect::fromSize(r.size()));
-    player_.play();
+    // Shown before the video starts, so the player draws into a window of
+    // its final place and size.
     panel_.show();
+    player_.play();
     player_.setNotify(true);
     videoPlaying_ = true;
     videoFile_ = file;

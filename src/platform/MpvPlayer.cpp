@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <clocale>
+#include <string_view>
 
 #include "core/Trace.h"
 
@@ -54,6 +55,7 @@ MpvPlayer::MpvPlayer(const Options& overrides) {
   Options options = defaultOptions();
   options.insert(options.end(), overrides.begin(), overrides.end());
   for (const auto& [name, value] : options) {
+    if (name == "vo") vo_ = value;
     const int rc = mpv_set_option_string(h_, name.c_str(), value.c_str());
     if (rc < 0) Trace("libmpv option " + name + "=" + value + ": " + mpv_error_string(rc));
   }
@@ -82,21 +84,30 @@ void MpvPlayer::setProperty(const char* name, const char* value) {
     throw media::MediaError(std::string("libmpv ") + name + ": " + mpv_error_string(rc));
 }
 
-void MpvPlayer::loadCurrentFile() {
+void MpvPlayer::loadCurrentFile(Load how) {
   ++generation_;
   loaded_ = failed_ = ended_ = false;
   failure_.clear();
   entry_ = -1;
-  // A window known now is where the video goes; without one, no video.
-  if (window_ != 0) {
-    const std::string wid = std::to_string(static_cast<std::int64_t>(window_));
-    setProperty("wid", wid.c_str());
-    setProperty("vid", "auto");
-  } else {
-    setProperty("wid", "-1");
-    setProperty("vid", "no");
+  videoOn_ = how == Load::IntoWindow;
+  switch (how) {
+    case Load::Sound:  // a melody never opens a window
+      setProperty("vid", "no");
+      setProperty("wid", "-1");
+      break;
+    case Load::Probe:  // the video's size, before its window has a place
+      setProperty("vo", "null");
+      setProperty("wid", "-1");
+      setProperty("vid", "auto");
+      break;
+    case Load::IntoWindow: {
+      const std::string wid = std::to_string(static_cast<std::int64_t>(window_));
+      setProperty("vo", vo_.c_str());
+      setProperty("wid", wid.c_str());
+      setProperty("vid", "auto");
+      break;
+    }
   }
-  setProperty("pause", "yes");
   const char* cmd[] = {"loadfile", file_.c_str(), "replace", nullptr};
   if (const int rc = mpv_command(h_, cmd); rc < 0)
     throw media::MediaError(std::string("libmpv loadfile: ") + mpv_error_string(rc));
@@ -105,7 +116,8 @@ void MpvPlayer::loadCurrentFile() {
 void MpvPlayer::open() {
   if (file_.empty()) throw media::MediaError("no file to open");
   natural_ = {};
-  loadCurrentFile();
+  setProperty("pause", "yes");
+  loadCurrentFile(window_ != 0 ? Load::Probe : Load::Sound);
   // Wait here for the outcome, handling whatever else comes first.
   QElapsedTimer clock;
   clock.start();
@@ -122,20 +134,39 @@ void MpvPlayer::open() {
     close();
     throw media::MediaError("libmpv: cannot open " + file_ + ": " + failure_);
   }
-  std::int64_t w = 0, h = 0;
-  if (window_ != 0 && mpv_get_property(h_, "width", MPV_FORMAT_INT64, &w) >= 0 &&
-      mpv_get_property(h_, "height", MPV_FORMAT_INT64, &h) >= 0 && w > 0 && h > 0)
-    natural_ = {0, 0, int(w), int(h)};
+  natural_ = videoTrackSize();
+}
+
+Rect MpvPlayer::videoTrackSize() const {
+  std::int64_t count = 0;
+  mpv_get_property(h_, "track-list/count", MPV_FORMAT_INT64, &count);
+  for (std::int64_t i = 0; i < count; ++i) {
+    const std::string at = "track-list/" + std::to_string(i) + "/";
+    char* type = mpv_get_property_string(h_, (at + "type").c_str());
+    const bool video = type && std::string_view(type) == "video";
+    mpv_free(type);
+    std::int64_t w = 0, h = 0;
+    if (video && mpv_get_property(h_, (at + "demux-w").c_str(), MPV_FORMAT_INT64, &w) >= 0 &&
+        mpv_get_property(h_, (at + "demux-h").c_str(), MPV_FORMAT_INT64, &h) >= 0 && w > 0 && h > 0)
+      return {0, 0, int(w), int(h)};
+  }
+  return {};
 }
 
 void MpvPlayer::play() {
-  if (ended_) loadCurrentFile();
   setProperty("pause", "no");
+  // The video is loaded into its window now that the window has its place
+  // and is shown; a sound file (or one that ended) is loaded again as needed.
+  if (window_ != 0 && !videoOn_)
+    loadCurrentFile(Load::IntoWindow);
+  else if (ended_)
+    loadCurrentFile(window_ != 0 ? Load::IntoWindow : Load::Sound);
 }
 
 void MpvPlayer::rewind() {
   if (ended_ || entry_ < 0) {
-    loadCurrentFile();
+    setProperty("pause", "yes");
+    loadCurrentFile(window_ != 0 ? Load::IntoWindow : Load::Sound);
     return;
   }
   const char* cmd[] = {"seek", "0", "absolute", nullptr};
@@ -144,6 +175,7 @@ void MpvPlayer::rewind() {
 
 void MpvPlayer::close() {
   ++generation_;
+  videoOn_ = false;
   entry_ = -1;
   loaded_ = ended_ = false;
   const char* cmd[] = {"stop", nullptr};

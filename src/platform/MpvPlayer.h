@@ -1,9 +1,10 @@
 #pragma once
 // The media player on libmpv: sound files and video clips.
 //
-// Video is drawn into the display window known at open() (mpv embeds its own
-// child window there and follows its size); without one, files open with
-// their video off, so a melody never opens a window. End-of-file and errors
+// open() loads a clip without drawing it, for its size; play() loads it
+// again into the display window (mpv embeds its own child window there and
+// follows its size), so that window can be placed and shown in between.
+// Without a display window a file plays without video and no window opens. End-of-file and errors
 // arrive from mpv's threads as a wakeup; the events are then drained on the
 // thread that owns the player, and a report reaches the notify handler from
 // that thread's event loop, never from inside a player call.
@@ -58,9 +59,11 @@ class MpvPlayer final : public media::MediaPlayer {
  private:
   void drain();
   void handle(const mpv_event& event);
-  void loadCurrentFile();
+  enum class Load { Sound, Probe, IntoWindow };
+  void loadCurrentFile(Load how);
   void report(media::NotifyValue value);
   void setProperty(const char* name, const char* value);
+  [[nodiscard]] Rect videoTrackSize() const;
 
   mpv_handle* h_ = nullptr;
   QObject context_;  // queued drains and reports die with the player
@@ -76,6 +79,8 @@ class MpvPlayer final : public media::MediaPlayer {
   bool failed_ = false;          // ... or failed to load
   std::string failure_;
   bool ended_ = false;           // it played to its end (or broke off)
+  bool videoOn_ = false;         // loaded into the display window
+  std::string vo_ = "x11";
   std::uint64_t generation_ = 0; // bumped by open and close: stale reports are dropped
 };
 
