@@ -11,21 +11,6 @@
 namespace lantern {
 namespace {
 
-// Removes the file when the scope ends.
-class RemovedAtEnd {
- public:
-  explicit RemovedAtEnd(std::filesystem::path p) : path_(std::move(p)) {}
-  ~RemovedAtEnd() {
-    std::error_code ec;
-    std::filesystem::remove(path_, ec);
-  }
-  RemovedAtEnd(const RemovedAtEnd&) = delete;
-  RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
-
- private:
-  std::filesystem::path path_;
-};
-
 }  // namespace
 
 Rect drawWallpaperMessage(Bitmap32& bitmap) {
@@ -68,21 +53,17 @@ WallpaperCommand::WallpaperCommand(WallpaperServices services) : s_(std::move(se
   if (!s_.report) s_.report = ReportOnce();
 }
 
-bool WallpaperCommand::setFromItem(const std::filesystem::path& tempFile,
-                                   const std::function<bool(const std::string&)>& extract, int stretch) {
+bool WallpaperCommand::setFromPicture(const std::filesystem::path& picture, int stretch) {
+  if (picture.empty()) {
+    s_.report("wallpaper not set: the picture could not be extracted");
+    return false;
+  }
   const std::filesystem::path target = wallpaperFile();
-  {
-    const RemovedAtEnd removeTemp(tempFile);
-    if (!extract(tempFile.string())) {
-      s_.report("wallpaper not set: the picture could not be extracted to " + tempFile.string());
-      return false;
-    }
-    try {
-      writeWallpaperFile(tempFile, target, s_.loader);
-    } catch (const std::exception& e) {
-      s_.report(std::string("wallpaper not set: ") + e.what());
-      return false;
-    }
+  try {
+    writeWallpaperFile(picture, target, s_.loader);
+  } catch (const std::exception& e) {
+    s_.report(std::string("wallpaper not set: ") + e.what());
+    return false;
   }
   return setWallpaper(target, wallpaperLayoutFor(stretch));
 }

@@ -5,9 +5,8 @@
 // desktop key of the settings store, and the desktop is asked to show it.
 //
 // Nothing here ends the show: failures go to the report (by default one line
-// on stderr for each distinct failure, once per run), the old wallpaper file
-// stays when the new one cannot be written, and the item's temporary file is
-// removed whatever happens.
+// on stderr for each distinct failure, once per run), and the old wallpaper
+// file stays when the new one cannot be written.
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -61,12 +60,11 @@ class WallpaperCommand {
  public:
   explicit WallpaperCommand(WallpaperServices services);
 
-  // The work of SetCurrentImageAsWallpaper for one picture item: `extract`
-  // writes the item to `tempFile` (answering whether it could); the
-  // wallpaper file is written from it, `tempFile` removed, and SetWallpaper
-  // called with the layout of `stretch`. Answers whether the desktop took it.
-  bool setFromItem(const std::filesystem::path& tempFile,
-                   const std::function<bool(const std::string& path)>& extract, int stretch);
+  // The work of SetCurrentImageAsWallpaper once the picture item has been
+  // extracted to `picture` (empty: the extraction failed): the wallpaper
+  // file is written from it and SetWallpaper called with the layout of
+  // `stretch`. Answers whether the desktop took it.
+  bool setFromPicture(const std::filesystem::path& picture, int stretch);
 
   // SetWallpaper: records the five values and asks the desktop.
   bool setWallpaper(const std::filesystem::path& file, WallpaperLayout layout);

@@ -44,7 +44,6 @@ class WallpaperTest : public ::testing::Test {
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_ / "items");
-    fs::create_directories(root_ / "tmp");
   }
   void TearDown() override { fs::remove_all(root_); }
 
@@ -67,24 +66,12 @@ class WallpaperTest : public ::testing::Test {
     return p;
   }
 
-  // The command as the show runs it: the item is "extracted" by copying it
-  // to SSWIMG + its extension in the temporary folder.
-  bool pressF2(const fs::path& itemFile, int stretch) {
-    const fs::path temp = root_ / "tmp" / ("SSWIMG" + itemFile.extension().string());
-    return command().setFromItem(
-        temp,
-        [&](const std::string& to) {
-          std::error_code ec;
-          return fs::copy_file(itemFile, to, fs::copy_options::overwrite_existing, ec);
-        },
-        stretch);
-  }
+  bool pressF2(const fs::path& itemFile, int stretch) { return command().setFromPicture(itemFile, stretch); }
   WallpaperCommand command() {
     return WallpaperCommand({store_, setter_, loader_, windowsDir(), [this](const std::string& l) { reports_.push_back(l); }});
   }
   fs::path windowsDir() const { return root_ / "data" / "lanternslide"; }
   fs::path wallpaper() const { return windowsDir() / "Screen Saver Wallpaper.bmp"; }
-  bool tempFolderEmpty() const { return fs::is_empty(root_ / "tmp"); }
 
   fs::path root_;
   settings::MemorySettingsStore store_;
@@ -105,7 +92,6 @@ TEST_F(WallpaperTest, JpegBecomesBmpOfItsOwnSizeAndPixels) {
     for (int x = 0; x < 37; ++x)
       ASSERT_EQ(written.pixel(x, y) & 0xFFFFFF, decoded.pixel(x, y) & 0xFFFFFF) << x << "," << y;
   EXPECT_EQ(readBytes(wallpaper()).substr(0, 2), "BM");
-  EXPECT_TRUE(tempFolderEmpty());
   ASSERT_EQ(setter_.calls.size(), 1u);
   EXPECT_EQ(setter_.calls[0].file, wallpaper());
   EXPECT_TRUE(reports_.empty());
@@ -120,7 +106,6 @@ TEST_F(WallpaperTest, BmpInAnyLetterCaseIsCopiedByteForByte) {
 
   ASSERT_TRUE(pressF2(bmp, 0));
   EXPECT_EQ(readBytes(wallpaper()), original);
-  EXPECT_TRUE(tempFolderEmpty());
 }
 
 TEST_F(WallpaperTest, PressingTwiceWritesTheSameFile) {
@@ -157,7 +142,7 @@ TEST_F(WallpaperTest, OnlyStretchToFitGivesAStretchedWallpaper) {
   }
 }
 
-TEST_F(WallpaperTest, AFailedConversionKeepsTheOldWallpaperAndLeavesNoFiles) {
+TEST_F(WallpaperTest, AFailedConversionKeepsTheOldWallpaperAndLeavesNoFileBehind) {
   ASSERT_TRUE(pressF2(item("good.png", pattern(8, 8), "PNG"), 0));
   const std::string old = readBytes(wallpaper());
   setter_.calls.clear();
@@ -166,7 +151,6 @@ TEST_F(WallpaperTest, AFailedConversionKeepsTheOldWallpaperAndLeavesNoFiles) {
   EXPECT_FALSE(pressF2(item("broken.jpg", std::string("\xFF\xD8\xFF\xE0 not really a JPEG", 24)), 0));
   EXPECT_EQ(readBytes(wallpaper()), old);
   EXPECT_EQ(std::distance(fs::directory_iterator(windowsDir()), fs::directory_iterator()), 1);
-  EXPECT_TRUE(tempFolderEmpty());
   EXPECT_TRUE(setter_.calls.empty());
   EXPECT_TRUE(store_.keys.empty());
   ASSERT_EQ(reports_.size(), 1u);
@@ -178,10 +162,8 @@ TEST_F(WallpaperTest, AnUnwritableFolderOrAFailedExtractionChangesNothing) {
   fs::create_directories(windowsDir().parent_path());
   std::ofstream(windowsDir()) << "not a folder";
   EXPECT_FALSE(pressF2(item("leaf.png", pattern(8, 8), "PNG"), 0));
-  EXPECT_TRUE(tempFolderEmpty());
 
-  const fs::path temp = root_ / "tmp" / "SSWIMG.png";
-  EXPECT_FALSE(command().setFromItem(temp, [](const std::string&) { return false; }, 0));
+  EXPECT_FALSE(command().setFromPicture({}, 0));  // the extraction failed
   EXPECT_TRUE(setter_.calls.empty());
   EXPECT_TRUE(store_.keys.empty());
   EXPECT_EQ(reports_.size(), 2u);
