@@ -37,6 +37,8 @@ InputDecision decideInput(const InputEvent& e, const InputContext& c) {
     d.finish = false;
     d.setWallpaper = true;
   }
+  const bool keyUp = e.kind == InputKind::KeyUp || e.kind == InputKind::SysKeyUp;
+  if (c.wallpaperKeyDown && keyUp && e.key == InputKey::F2) d.finish = false;
   return d;
 }
 

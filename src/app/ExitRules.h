@@ -38,6 +38,9 @@ struct InputContext {
   Point startCursorPos;       // where the cursor was when the show appeared
   bool multiMonitor = false;  // mouse moves are measured on the cursor's screen position
   bool suspended = false;     // while the password check runs: ignore everything
+  // F2 was pressed and set the wallpaper, and its release has not come yet:
+  // that release does not end the show (the show goes on after F2).
+  bool wallpaperKeyDown = false;
 };
 
 struct InputDecision {

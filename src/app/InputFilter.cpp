@@ -66,7 +66,13 @@ std::optional<InputEvent> inputEventOf(const QObject* receiver, const QEvent* ev
 bool DeactivateScrSaver::eventFilter(QObject* receiver, QEvent* event) {
   const std::optional<InputEvent> in = inputEventOf(receiver, event);
   if (!in) return false;
-  const InputDecision d = decideInput(*in, actions_.context());
+  InputContext context = actions_.context();
+  context.wallpaperKeyDown = wallpaperKeyDown_;
+  const InputDecision d = decideInput(*in, context);
+  if (d.setWallpaper)
+    wallpaperKeyDown_ = true;
+  else if ((in->kind == InputKind::KeyUp || in->kind == InputKind::SysKeyUp) && in->key == InputKey::F2)
+    wallpaperKeyDown_ = false;
   if (d.showCursor && actions_.showCursor) actions_.showCursor();
   if (d.useF1Link && actions_.useF1Link) actions_.useF1Link();
   if (d.setWallpaper && actions_.setWallpaper) actions_.setWallpaper();

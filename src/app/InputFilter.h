@@ -38,6 +38,7 @@ class DeactivateScrSaver final : public QObject {
 
  private:
   Actions actions_;
+  bool wallpaperKeyDown_ = false;  // F2's press set the wallpaper; its release is still to come
 };
 
 }  // namespace lantern::app

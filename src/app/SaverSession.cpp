@@ -15,9 +15,11 @@
 #include "core/Color.h"
 #include "core/Trace.h"
 #include "payload/PayloadError.h"
+#include "payload/TempDir.h"
 #include "payload/TempFiles.h"
 #include "platform/AddressOpener.h"
 #include "platform/CaptureDesktop.h"
+#include "platform/DesktopWallpaperSetter.h"
 #include "settings/JsonSettingsStore.h"
 #include "settings/SettingsWrite.h"
 #include "show/EngineTransitions.h"
@@ -196,8 +198,32 @@ void SaverSession::finishScreenSaver(bool finish) {
 }
 
 void SaverSession::setCurrentImageAsWallpaper() {
-  // F2: the picture on the screen becomes the wallpaper. No wallpaper setter
-  // is handed to the session yet, so the show goes on unchanged.
+  // F2: the picture item on the screen (its own file, not the composed
+  // screen) becomes the wallpaper; the show goes on whatever happens.
+  if (!show_ || !setup_ || !store_) return;
+  const int index = show_->pictureOnScreen();
+  if (index < 0 || std::size_t(index) >= setup_->items.size()) return;
+  // The note goes onto the primary view's last picture, until the next one.
+  Surface& primary = window_->primaryView()->surface();
+  drawWallpaperMessage(primary.bitmap());
+  primary.repaintFromBitmap();
+
+  if (!wallpaper_) {
+    WallpaperSetter* setter = services_.wallpaperSetter;
+    if (!setter) {
+      desktopSetter_ = std::make_unique<platform::DesktopWallpaperSetter>();
+      setter = desktopSetter_.get();
+    }
+    wallpaper_.emplace(WallpaperServices{*store_, *setter, loader_, payload::GetWindowsDir(), {}});
+  }
+  payload::TempFile picture;  // removed when the call ends
+  try {
+    picture = setup_->files.extract(setup_->items[std::size_t(index)], payload::TempFileKind::Wallpaper);
+  } catch (const std::exception&) {
+    // A refused extension: reported as a failed extraction below.
+  }
+  wallpaper_->setFromPicture(picture ? std::filesystem::path(picture.path()) : std::filesystem::path(),
+                             int(setup_->settings.Stretch));
 }
 
 // ---- Preview ---------------------------------------------------------------

@@ -51,6 +51,7 @@
 #include "show/ShowSetup.h"
 #include "show/ShowTransitions.h"
 #include "show/SlideShow.h"
+#include "show/Wallpaper.h"
 
 namespace lantern::app {
 
@@ -70,6 +71,9 @@ class SaverSession {
     std::string exePath;  // the saver file: our own executable
     // Opens the exit address; platform::openAddress when null.
     std::function<void(const std::string&)> openAddress;
+    // Tells the desktop about a new wallpaper (F2); the running desktop's
+    // own setter (platform::DesktopWallpaperSetter) when null.
+    WallpaperSetter* wallpaperSetter = nullptr;
   };
 
   SaverSession(LaunchDecision launch, Services services);
@@ -144,6 +148,8 @@ class SaverSession {
   std::unique_ptr<ShowTransitions> transitions_;
   std::unique_ptr<SlideShow> show_;
   std::unique_ptr<DeactivateScrSaver> inputFilter_;
+  std::unique_ptr<WallpaperSetter> desktopSetter_;  // when no setter was handed in
+  std::optional<WallpaperCommand> wallpaper_;       // made by the first F2
 
   bool frameworkActive_ = false;  // the cursor and window set-up of the mode is in place
   bool readFailed_ = false;

@@ -131,6 +131,7 @@ void SlideShow::composePicture(int index, const payload::ItemEntry& item, const 
   BlendPicture(itemBitmap_, composite_, r, item.MaskIndex >= 0 ? &itemMask_ : nullptr);
   state_.currentPicture = index;
   state_.currentItem = index;
+  pictureComposed_ = true;
   DrawCaption(composite_, captionOf(item), s_.primary.size());
 }
 

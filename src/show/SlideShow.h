@@ -53,6 +53,9 @@ class SlideShow {
   void stop();
 
   [[nodiscard]] const ShowState& state() const { return state_; }
+  // The picture item on the screen; -1 before the first picture and while a
+  // Flash movie or a video shows.
+  [[nodiscard]] int pictureOnScreen() const { return pictureComposed_ ? state_.currentPicture : -1; }
   [[nodiscard]] bool primaryTurn() const { return primaryTurn_; }
   [[nodiscard]] const Bitmap32& composite() const { return composite_; }
   // The working copies: the selection is cleared for short shows, the
@@ -72,6 +75,7 @@ class SlideShow {
   bool desktopStart_;
   ShowState state_;
   bool primaryTurn_ = false;
+  bool pictureComposed_ = false;  // a picture item has been composed
   Bitmap32 composite_;  // reused from item to item
   Bitmap32 itemBitmap_;
   Bitmap32 itemMask_;

@@ -43,7 +43,7 @@ TEST(ExitRules, DecisionTable) {
       {"Esc only: F2", key(InputKind::KeyDown, InputKey::F2), kEscOnly, none},
       {"F1 ends and switches the exit link", key(InputKind::KeyDown, InputKey::F1), kAll, {true, false, true, false}},
       {"F2 sets the wallpaper", key(InputKind::KeyDown, InputKey::F2), kAll, {false, false, false, true}},
-      {"F2 release ends the show", key(InputKind::KeyUp, InputKey::F2), kAll, finish},
+      {"F2 release without its press ends the show", key(InputKind::KeyUp, InputKey::F2), kAll, finish},
       {"all exits off: move", move(500, 500), kNone, {false, true, false, false}},
       {"all exits off: key", key(InputKind::KeyDown, InputKey::Escape), kNone, none},
       {"all exits off: click", key(InputKind::MouseButtonDown, InputKey::None), kNone, none},
@@ -51,6 +51,26 @@ TEST(ExitRules, DecisionTable) {
   for (const Case& c : cases) {
     InputContext ctx{c.exits, start, false, false};
     EXPECT_EQ(decideInput(c.e, ctx), c.want) << c.what;
+  }
+}
+
+TEST(ExitRules, OnlyTheReleaseOfTheWallpaperKeyKeepsTheShow) {
+  struct Case {
+    const char* what;
+    InputEvent e;
+    bool finish;
+  };
+  const Case cases[] = {
+      {"F2 release", key(InputKind::KeyUp, InputKey::F2), false},
+      {"F2 release with Alt", key(InputKind::SysKeyUp, InputKey::F2), false},
+      {"another key's release", key(InputKind::KeyUp, InputKey::Other), true},
+      {"another key's press", key(InputKind::KeyDown, InputKey::Other), true},
+      {"Esc release", key(InputKind::KeyUp, InputKey::Escape), true},
+      {"click", key(InputKind::MouseButtonDown, InputKey::None), true},
+  };
+  for (const Case& c : cases) {
+    InputContext ctx{kAll, {100, 100}, false, false, true};
+    EXPECT_EQ(decideInput(c.e, ctx).finish, c.finish) << c.what;
   }
 }
 
