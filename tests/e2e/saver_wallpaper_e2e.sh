@@ -54,7 +54,8 @@ pixel_is 101 201 FFFFFF || fail "no note at (100, 200): $(pixel 101 201)"
 # F2 again writes the same file again; the show still runs.
 before=$(md5sum <"$WALL")
 xdotool key F2
-wait_for test "$(wc -l <"$WORK/gsettings.log")" -eq 6 || fail "the second F2 did not reach the desktop"
+six_calls() { [ "$(wc -l <"$WORK/gsettings.log")" -eq 6 ]; }
+wait_for six_calls || fail "the second F2 did not reach the desktop"
 [ "$(md5sum <"$WALL")" = "$before" ] || fail "the second F2 wrote a different file"
 sleep 0.5
 kill -0 "$saver" 2>/dev/null || fail "the second F2 ended the show"
