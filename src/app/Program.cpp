@@ -9,6 +9,7 @@
 #include "app/ApplicationTitle.h"
 #include "app/CommandLine.h"
 #include "app/SaverSession.h"
+#include "app/panel/ProgramIcon.h"
 #include "platform/CursorCounter.h"
 #include "platform/TerminationSignals.h"
 #include "Version.h"
@@ -36,6 +37,7 @@ int runProgram(int argc, char** argv) {
   if (launch.action == LaunchAction::PasswordChange) return 0;
 
   QApplication app(argc, argv);
+  app.setWindowIcon(programIcon());
   setApplicationTitle(QString::fromLatin1(kDefaultTitle));
   platform::QtCursorCounter cursor;
   SaverSession session(launch, {cursor, QCoreApplication::applicationFilePath().toStdString(), nullptr});

@@ -11,6 +11,7 @@
 #include "app/ApplicationTitle.h"
 #include "app/PreviewImage.h"
 #include "app/SurfaceView.h"
+#include "app/panel/CfgBox.h"
 #include "core/Blit.h"
 #include "core/Color.h"
 #include "core/Trace.h"
@@ -250,6 +251,16 @@ void SaverSession::startConfiguration() {
   frameworkActive_ = true;
   if (!readConfiguration()) return;
   reportDamagedSettings();
+  const payload::PayloadHeader& h = payload_->header;
+  const payload::TSCVarSizeInfo& x = payload_->extra;
+  PanelServices services;
+  services.openAddress = services_.openAddress;
+  services.close = [this] { window_->close(); };
+  QWidget* area = window_->configurationPanel();
+  panel_ = new CfgBox(settings_->panel,
+                      {h.BannerSize, h.MelodyCount, x.Title(), x.AboutText(), x.Website(), x.Bannerlink()},
+                      std::move(services), area);
+  area->resize(panel_->size());
   window_->showAsPanel();
 }
 
@@ -328,6 +339,8 @@ void SaverSession::formClose(EndReason reason) {
   // Stops the timer and any transition, and waits for the worker, before the
   // windows it draws on go away.
   if (show_) show_->stop();
+  // A running effect preview ends at once, without its remaining frames.
+  if (panel_) panel_->closing();
   // FormHide: the input filter goes with the window.
   if (inputFilter_) QCoreApplication::instance()->removeEventFilter(inputFilter_.get());
   window_->hideAll();

@@ -55,6 +55,8 @@
 
 namespace lantern::app {
 
+class CfgBox;
+
 enum class EndReason {
   Closed,       // the show or the panel ended as the user asked
   Signal,       // SIGTERM or SIGINT
@@ -100,6 +102,7 @@ class SaverSession {
   }
   [[nodiscard]] const SlideShow* show() const { return show_.get(); }
   [[nodiscard]] const std::string& exitLink() const { return exitLink_; }
+  [[nodiscard]] CfgBox* configurationPanel() const { return panel_; }
 
  private:
   void startSaver();
@@ -150,6 +153,8 @@ class SaverSession {
   std::unique_ptr<DeactivateScrSaver> inputFilter_;
   std::unique_ptr<WallpaperSetter> desktopSetter_;  // when no setter was handed in
   std::optional<WallpaperCommand> wallpaper_;       // made by the first F2
+
+  CfgBox* panel_ = nullptr;  // Configuration mode; a child of the window's panel area
 
   bool frameworkActive_ = false;  // the cursor and window set-up of the mode is in place
   bool readFailed_ = false;

@@ -1,5 +1,6 @@
 #include "app/TSSWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -119,10 +120,12 @@ void TSSWindow::showAsPanel() {
   cfgBox_->move(0, 0);
   cfgBox_->show();
   cfgBox_->raise();
+  // A dialog in the desktop's colours, not the show's black.
+  setPalette(QApplication::palette());
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(kPanelSize.width, kPanelSize.height);
+  setFixedSize(cfgBox_->size());
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect r(QPoint(0, 0), QSize(kPanelSize.width, kPanelSize.height));
+    QRect r(QPoint(0, 0), cfgBox_->size());
     r.moveCenter(screen->availableGeometry().center());
     move(r.topLeft());
   }

@@ -4,7 +4,7 @@
 //
 //   Image32       the show's drawing surface on the primary monitor
 //   PrImage       the preview bitmap, stretched (Preview mode)
-//   CfgBox        the configuration panel's area, 505 x 381
+//   CfgBox        the configuration panel's area, 505 x 381 until the panel sizes it
 //   PanelDisplay  black, hidden; hosts the Flash and video output
 //   SecondMonitorForm  a borderless window of its own over the second monitor
 //
@@ -52,7 +52,8 @@ class TSSWindow final : public QWidget {
   void showPreview(QImage picture);
   // Preview without a host: a small window of its own.
   void showAsPreviewWindow();
-  // Configuration mode: a fixed dialog of the panel's size, centred.
+  // Configuration mode: a fixed dialog of the size of the panel's area
+  // (configurationPanel()), centred.
   void showAsPanel();
   // FormHide: this window and the second monitor's.
   void hideAll();

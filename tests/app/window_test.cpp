@@ -223,10 +223,12 @@ TEST_F(WindowTest, ConfigurationIsADialogAroundThePanelArea) {
   w->formCreate();
   ASSERT_FALSE(w->endRequested());
   EXPECT_TRUE(w->window().isVisible());
-  EXPECT_EQ(w->window().size(), QSize(505, 381));
+  EXPECT_EQ(w->window().size(), QSize(505, 297));  // no banner
   EXPECT_TRUE(w->window().windowFlags() & Qt::Dialog);
   EXPECT_TRUE(w->window().configurationPanel()->isVisible());
-  EXPECT_EQ(w->window().configurationPanel()->geometry(), QRect(0, 0, 505, 381));
+  EXPECT_EQ(w->window().configurationPanel()->geometry(), QRect(0, 0, 505, 297));
+  ASSERT_NE(w->configurationPanel(), nullptr);
+  EXPECT_TRUE(w->configurationPanel()->isVisible());
   EXPECT_EQ(w->window().windowTitle(), "My Saver");
   EXPECT_EQ(applicationTitle(), "My Saver");
   EXPECT_EQ(cursor_.count(), 0);  // the cursor is never hidden here
