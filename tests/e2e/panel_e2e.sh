@@ -7,11 +7,13 @@
 #  - the keyboard: Tab, arrows, Space and a mnemonic change the controls, Esc
 #    closes and writes what they show; Enter closes too;
 #  - About opens modally and its link opens the completed Website address.
+# Keys go through XTEST to the focused window: a key sent to a window that
+# closes on it (xdotool key --window) can stay pressed in the server.
 source "$(dirname "$0")/lib.sh"
 : "${LS_PACK:?LS_PACK names lanternslide-pack}"
 SHOTS=${LS_SHOTS:-$WORK/shots}
 mkdir -p "$SHOTS"
-start_xvfb 800x600
+start_xvfb 1280x1024   # room for the panel at twice the scale
 
 mkdir "$WORK/bin"
 cat >"$WORK/bin/xdg-open" <<STUB
@@ -25,14 +27,13 @@ convert -size 64x48 xc:#3060a0 "$WORK/item.png"
 printf 'MThd' >"$WORK/a.mid"
 cp "$WORK/a.mid" "$WORK/b.mid"
 about="A slideshow of the harbour at dawn, with boats, gulls and the old lighthouse. Made for the harbour society."
-"$LS_PACK" --engine "$LANTERNSLIDE" -o "$WORK/saver" \
-  --string "Title=Harbour" --string "Website=www.example.org/harbour" \
+pack_args=(--string "Title=Harbour" --string "Website=www.example.org/harbour" \
   --string "AboutText=$about" \
   --set Seconds=5 --set DisplayOrder=0 --set Stretch=4 --set EffectSpeed=6 \
   --set ExitKeyboard=1 --set ExitMouseMove=1 \
   --string Effect=1,2,101 \
-  --item "$WORK/item.png" --music "$WORK/a.mid" --music "$WORK/b.mid" ||
-  fail "lanternslide-pack failed"
+  --item "$WORK/item.png" --music "$WORK/a.mid" --music "$WORK/b.mid")
+"$LS_PACK" --engine "$LANTERNSLIDE" -o "$WORK/saver" "${pack_args[@]}" || fail "lanternslide-pack failed"
 settings="$XDG_CONFIG_HOME/lanternslide/settings.json"
 
 # start_panel SAVER [ENV...]: runs SAVER /c; sets PANEL (pid) and WIN (window id).
@@ -42,7 +43,11 @@ start_panel() {
   env "$@" "$saver" /c &
   PANEL=$!
   PIDS+=("$PANEL")
-  wait_for xdotool search --onlyvisible --name '^Harbour$' >/dev/null || fail "no panel window"
+  # A slow start on a busy machine is no failure; a minute is the hang guard.
+  wait_for xdotool search --onlyvisible --name '^Harbour$' >/dev/null ||
+    wait_for xdotool search --onlyvisible --name '^Harbour$' >/dev/null ||
+    wait_for xdotool search --onlyvisible --name '^Harbour$' >/dev/null ||
+    fail "no panel window; $(kill -0 "$PANEL" 2>/dev/null && echo running || echo ended); $(xwininfo -root -tree | grep -c Harbour) named"
   WIN=$(xdotool search --onlyvisible --name '^Harbour$' | head -1)
   xdotool windowfocus --sync "$WIN" 2>/dev/null || true
   sleep 0.5
@@ -87,9 +92,15 @@ check_places() {
       [ "$t" = -1 ] && [ "$tab" != 0 ] && continue
       y=$((y + dy))
       local hit
+      # The closest window within 2 pixels on every side given.
       hit=$(awk -v x="$x" -v y="$y" -v w="${w:-}" -v h="${h:-}" '
           function abs(v) { return v < 0 ? -v : v }
-          abs($1 - x) <= 2 && abs($2 - y) <= 2 && (w == "" || (abs($3 - w) <= 2 && abs($4 - h) <= 2)) { print; exit }' <<<"$list")
+          {
+            d = abs($1 - x) + abs($2 - y) + (w == "" ? 0 : abs($3 - w) + abs($4 - h))
+            if (abs($1 - x) <= 2 && abs($2 - y) <= 2 && (w == "" || (abs($3 - w) <= 2 && abs($4 - h) <= 2)) &&
+                (best == "" || d < bestd)) { best = $0; bestd = d }
+          }
+          END { if (best != "") print best }' <<<"$list")
       echo "$name $x,$y${w:+ ${w}x$h} -> ${hit:-none}" >>"$WORK/places-$dy"
       [ -n "$hit" ] || missing+=("$name")
     done <"$(dirname "$0")/panel_places.txt"
@@ -104,12 +115,12 @@ start_panel "$WORK/saver" QT_USE_NATIVE_WINDOWS=1
 read -r _ _ pw ph < <(xwininfo -id "$WIN" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print 0, 0, w, h}')
 [ "$pw $ph" = "505 297" ] || fail "panel client area ${pw}x$ph, not 505x297"
 check_places 0
-xdotool key --window "$WIN" Escape
+xdotool key Escape
 wait_exit "$PANEL" || fail "Esc did not close the panel"
 
-"$LS_PACK" --engine "$LANTERNSLIDE" -o "$WORK/banner-saver" --string "Title=Harbour" \
-  --string "Bannerlink=https://example.org/banner" --banner "$WORK/item.png" \
-  --item "$WORK/item.png" || fail "lanternslide-pack (banner) failed"
+"$LS_PACK" --engine "$LANTERNSLIDE" -o "$WORK/banner-saver" "${pack_args[@]}" \
+  --string "Bannerlink=https://example.org/banner" --banner "$WORK/item.png" ||
+  fail "lanternslide-pack (banner) failed"
 start_panel "$WORK/banner-saver" QT_USE_NATIVE_WINDOWS=1
 read -r _ _ pw ph < <(xwininfo -id "$WIN" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print 0, 0, w, h}')
 [ "$pw $ph" = "505 366" ] || fail "panel with banner ${pw}x$ph, not 505x366"
@@ -120,7 +131,7 @@ wait_for test -s "$WORK/opened" || fail "the banner did not open its link"
 [ "$(cat "$WORK/opened")" = "https://example.org/banner" ] || fail "banner opened $(cat "$WORK/opened")"
 rm -f "$WORK/opened"
 import -window "$WIN" "$SHOTS/panel-banner.png"
-xdotool key --window "$WIN" Return
+xdotool key Return
 wait_exit "$PANEL" || fail "Enter did not close the panel"
 
 # --- Screenshots of the tabs and the About window ---------------------------
@@ -150,13 +161,13 @@ import -window "$ABOUT" "$SHOTS/about.png"
 read -r ax ay < <(xwininfo -id "$ABOUT" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')
 xdotool mousemove $((ax + 64 + 10)) $((ay + 136 + 5)) click 1
 wait_for test -s "$WORK/opened" || fail "the About link opened nothing"
-[ "$(cat "$WORK/opened")" = "www.example.org/harbour" ] || fail "About link opened $(cat "$WORK/opened")"
+[ "$(cat "$WORK/opened")" = "http://www.example.org/harbour" ] || fail "About link opened $(cat "$WORK/opened")"
 rm -f "$WORK/opened"
 # Modal: a click on the panel's Close does nothing while About is up.
 xdotool mousemove $((ox + 418 + 37)) $((oy + 263 + 12)) click 1
 sleep 0.3
 kill -0 "$PANEL" 2>/dev/null || fail "the panel closed under the modal About window"
-xdotool key --window "$ABOUT" Return
+xdotool key Return
 wait_for bash -c "! xdotool search --onlyvisible --name '^About\$' >/dev/null" || fail "About did not close"
 # The Website button completes the address; About's link then opens that.
 xdotool mousemove $((ox + 418 + 37)) $((oy + 60 + 12)) click 1
@@ -170,8 +181,9 @@ rm -f "$settings"
 start_panel "$WORK/saver"
 # The tab bar has the focus first: Tab into the General tab's controls.
 xdotool key --delay 150 Tab Up Tab Down Tab space alt+m
-# Behavior tab (Ctrl+Tab four times), Space on the first exit box.
-xdotool key --delay 150 ctrl+Tab ctrl+Tab ctrl+Tab ctrl+Tab Tab space
+# Behavior tab (Ctrl+Tab four times; the focus goes to its first box), Space
+# on the first exit box.
+xdotool key --delay 150 ctrl+Tab ctrl+Tab ctrl+Tab ctrl+Tab space
 sleep 0.3
 import -window "$WIN" "$SHOTS/keyboard-behavior.png"
 xdotool key Escape

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 #include "app/panel/PanelFont.h"
+#include "app/panel/PanelRules.h"
 #include "app/panel/ProgramIcon.h"
 
 namespace lantern::app {
@@ -130,7 +131,10 @@ void AboutWindow::formShow() {
 }
 
 void AboutWindow::LinkClick() {
-  if (texts_.website && !texts_.website->empty() && openAddress_) openAddress_(*texts_.website);
+  // An address without a scheme is opened as a web address, as the panel's
+  // Website button does; the opener takes nothing but web and mail addresses.
+  if (texts_.website && !texts_.website->empty() && openAddress_)
+    openAddress_(completedWebsite(*texts_.website));
 }
 
 bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {

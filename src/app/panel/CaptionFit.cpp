@@ -44,7 +44,8 @@ int needed(const QWidget* w) {
 
 void fitCaptions(QWidget* root) {
   for (QWidget* w : root->findChildren<QWidget*>()) {
-    if (captionOf(w).isEmpty() || !w->parentWidget()) continue;
+    // Captions of this window only, not of the dialogs it owns.
+    if (captionOf(w).isEmpty() || !w->parentWidget() || w->window() != root->window()) continue;
     const bool pushButton = qobject_cast<QPushButton*>(w) != nullptr;
     const int room = pushButton ? w->width() : roomOf(w);
     for (int stretch : {QFont::SemiCondensed, QFont::Condensed, QFont::ExtraCondensed}) {

@@ -90,6 +90,12 @@ CfgBox::CfgBox(settings::PanelModel& model, PanelContent content, PanelServices 
   setObjectName(QStringLiteral("CfgBox"));
   setFont(panelFont());
   setAccessibleName(QStringLiteral("Settings"));
+  // Group frames run through the middle of their title, so the first control
+  // at 16 pixels from the group's top clears it.
+  setStyleSheet(QStringLiteral(
+      "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+      " left: 7px; padding: 0px 2px; }"));
   if (services_.pictures.first.isEmpty() || services_.pictures.second.isEmpty())
     services_.pictures = builtInPreviewPictures();
 

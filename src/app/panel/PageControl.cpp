@@ -6,6 +6,8 @@
 namespace lantern::app {
 namespace {
 
+constexpr int kTabPadding = 24;  // the style's margins around a tab's caption
+
 class FixedTabBar final : public QTabBar {
  public:
   explicit FixedTabBar(QWidget* parent) : QTabBar(parent) {}
@@ -37,6 +39,15 @@ QWidget* PageControl::addSheet(const QString& name, const QString& caption) {
   auto* sheet = new QWidget(page);
   sheet->setObjectName(name);
   addTab(page, caption);
+  // A caption wider than its tab (in a wide font) is set condensed.
+  QTabBar* bar = tabBar();
+  const int room = kTabSize.width() - kTabPadding;
+  for (int stretch : {QFont::SemiCondensed, QFont::Condensed}) {
+    if (bar->fontMetrics().horizontalAdvance(caption) <= room) break;
+    QFont f = bar->font();
+    f.setStretch(stretch);
+    bar->setFont(f);
+  }
   placeSheets();
   return sheet;
 }

@@ -63,11 +63,13 @@ TEST(About, ShowsTheSaverTextsAndOpensTheWebsiteFromMemory) {
   EXPECT_TRUE(link->font().underline());
   EXPECT_EQ(link->toolTip().toStdString(), rig.website);
 
-  // The panel's Website button may have completed the address meanwhile.
-  rig.website = "http://" + rig.website;
+  // An address without a scheme opens as a web address; one with a scheme,
+  // completed by the panel meanwhile or not, opens as it is.
+  const std::string bare = rig.website;
   QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 5));
-  ASSERT_EQ(rig.opened.size(), 1u);
-  EXPECT_EQ(rig.opened[0], rig.website);
+  rig.website = "HTTPS://example.org/harbour";
+  QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(rig.opened, (std::vector<std::string>{"http://" + bare, "HTTPS://example.org/harbour"}));
 
   QTest::keyClick(w.closeButton(), Qt::Key_Return);
   EXPECT_FALSE(w.isVisible());
