@@ -120,8 +120,8 @@ QImage meadow() {
   const QColor colours[] = {QColor(0xff, 0xe0, 0x4a), QColor(0xff, 0xff, 0xff),
                             QColor(0xf0, 0x6a, 0x8a)};
   for (int i = 0; i < 18; ++i) {
-    const double x = 5 + (i * 37) % 109;
-    const double y = 79 + (i * 5) % 14;
+    const double x = 4 + (i * 47) % 111;
+    const double y = 78 + (i * 29) % 15;
     p.setBrush(colours[i % 3]);
     p.drawEllipse(QPointF(x, y), 1.3, 1.3);
   }
