@@ -19,6 +19,7 @@
 #include "app/PictureView.h"
 #include "app/SurfaceView.h"
 #include "app/SaverSession.h"
+#include "app/panel/CfgBox.h"
 #include "app/TSSWindow.h"
 #include "core/Trace.h"
 #include "payload/PayloadReader.h"
