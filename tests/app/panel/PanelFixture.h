@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QWidget>
 
 #include "TestApplication.h"
@@ -26,7 +27,7 @@ struct PanelRig {
   std::unique_ptr<CfgBox> box;
 
   PanelRig() {
-    lantern::testing::ensureWidgetApp();
+    lantern::testing::ensureApplication<QApplication>();
     header.Seconds = 5;
     header.EffectSpeed = 5;
     header.ExitMouseMove = header.ExitKeyboard = true;

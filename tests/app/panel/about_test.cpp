@@ -2,6 +2,7 @@
 // limits, the scrolling author text, Close.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,7 +20,7 @@ struct AboutRig {
   std::vector<std::string> opened;
   std::unique_ptr<AboutWindow> window;
   AboutWindow& make() {
-    lantern::testing::ensureWidgetApp();
+    lantern::testing::ensureApplication<QApplication>();
     window = std::make_unique<AboutWindow>(AboutTexts{&title, &text, &website},
                                            [this](const std::string& a) { opened.push_back(a); });
     return *window;
