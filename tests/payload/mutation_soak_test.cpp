@@ -154,10 +154,12 @@ class Mutator {
     const auto from = std::size_t(layout_.payloadStart());
     return pick(4) ? from + std::size_t(pick(int(size - from))) : std::size_t(pick(int(size)));
   }
+  // Neighbours wrap as the stored 32-bit field would.
   std::int32_t extreme(std::int32_t v) {
+    const auto u = std::uint32_t(v);
     const std::int32_t values[] = {-1, 0, 1, std::numeric_limits<std::int32_t>::max(),
                                    std::numeric_limits<std::int32_t>::min(), std::int32_t(original_.size()),
-                                   v + 1, v - 1, v * 2 + 1, 0x40000000};
+                                   std::int32_t(u + 1), std::int32_t(u - 1), std::int32_t(u * 2 + 1), 0x40000000};
     return values[pick(int(std::size(values)))];
   }
 

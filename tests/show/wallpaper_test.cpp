@@ -148,7 +148,7 @@ TEST_F(WallpaperTest, AFailedConversionKeepsTheOldWallpaperAndLeavesNoFileBehind
   setter_.calls.clear();
   store_.keys.clear();
 
-  EXPECT_FALSE(pressF2(item("broken.jpg", std::string("\xFF\xD8\xFF\xE0 not really a JPEG", 24)), 0));
+  EXPECT_FALSE(pressF2(item("broken.jpg", std::string("\xFF\xD8\xFF\xE0 not really a JPEG")), 0));
   EXPECT_EQ(readBytes(wallpaper()), old);
   EXPECT_EQ(std::distance(fs::directory_iterator(windowsDir()), fs::directory_iterator()), 1);
   EXPECT_TRUE(setter_.calls.empty());
