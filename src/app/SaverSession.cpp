@@ -21,6 +21,7 @@
 #include "platform/AddressOpener.h"
 #include "platform/CaptureDesktop.h"
 #include "platform/DesktopWallpaperSetter.h"
+#include "platform/SaverMediaPlayer.h"
 #include "settings/JsonSettingsStore.h"
 #include "settings/SettingsWrite.h"
 #include "show/EngineTransitions.h"
@@ -102,6 +103,7 @@ void SaverSession::startSaver() {
   } else {
     window_->showOnPrimaryScreen();
   }
+  startMedia();
   startShow();
 }
 
@@ -132,6 +134,52 @@ bool SaverSession::readSaver(Size size) {
   });
 }
 
+void SaverSession::startMedia() {
+  player_ = services_.mediaPlayer;
+  if (!player_) {
+    ownPlayer_ = std::make_unique<platform::SaverMediaPlayer>();
+    player_ = ownPlayer_.get();
+  }
+  panelDisplay_ = std::make_unique<PanelDisplay>(*window_->panelDisplay(), window_->primaryView()->surface());
+  const ShowSetup& setup = *setup_;
+  media::MelodySource melodies;
+  melodies.extract = [&setup](int k) {
+    payload::TempFile file = setup.files.extract(setup.melodies[std::size_t(k)]);
+    if (!file) throw std::runtime_error("melody could not be extracted");
+    return file.release();  // removed after the melody's end
+  };
+  melodies.fileOf = [&setup](int k) {
+    return payload::tempFilePath(setup.files.tempDir(), payload::TempFileKind::Melody,
+                                 setup.melodies[std::size_t(k)].Ext)
+        .value_or(std::string());
+  };
+  const settings::SaverSettings& s = setup.settings;
+  media_ = std::make_unique<media::SaverMedia>(
+      *player_, std::move(melodies),
+      media::PlaylistSettings{int(setup.melodies.size()), s.Loop, s.ShuffleMelody, s.Mute},
+      int(setup.items.size()), random_, *panelDisplay_);
+  player_->setNotifyHandler([this] { mediaNotify(); });
+}
+
+bool SaverSession::startVideo(const std::string& file, int sizeMode) {
+  return media_ && media_->startVideo(file, sizeMode);
+}
+
+void SaverSession::mediaNotify() {
+  if (media_ && media_->mPlayNotify() && show_) show_->videoEnded();
+}
+
+void SaverSession::stopMedia() {
+  // The player stops and its files go; its handle is destroyed while the
+  // windows it drew into and the event loop still exist.
+  if (media_) media_->stop();
+  media_.reset();
+  if (player_) player_->setNotifyHandler(nullptr);
+  player_ = nullptr;
+  ownPlayer_.reset();
+  if (panelDisplay_) panelDisplay_->hide();
+}
+
 void SaverSession::startShow() {
   // The window's own colour shows until a picture covers it.
   const Pixel colour = Color32::fromColorRef(windowColour_).pixel();
@@ -150,7 +198,8 @@ void SaverSession::startShow() {
   show_ = std::make_unique<SlideShow>(SlideShowServices{
       window_->primaryView()->surface(), second_, *setup_, *background_, loader_, random_, *timer_,
       *transitions_, [this](bool finish) { finishScreenSaver(finish); },
-      [this](Bitmap32& into) { copyRect(into, {0, 0}, desktop_, desktop_.rect()); }});
+      [this](Bitmap32& into) { copyRect(into, {0, 0}, desktop_, desktop_.rect()); },
+      [this](const std::string& file, int sizeMode) { return startVideo(file, sizeMode); }});
   show_->start();
   desktop_.clear();
 }
@@ -339,6 +388,7 @@ void SaverSession::formClose(EndReason reason) {
   // Stops the timer and any transition, and waits for the worker, before the
   // windows it draws on go away.
   if (show_) show_->stop();
+  stopMedia();
   // A running effect preview ends at once, without its remaining frames.
   if (panel_) panel_->closing();
   // FormHide: the input filter goes with the window.

@@ -11,6 +11,7 @@
 //   background painted (its picture)        ShowBackground::paintAtRead
 //   melodies (PlayOneRandom)                payload::PayloadReader
 //   input filter, second monitor, window    SaverSession, TSSWindow
+//   media player, music                     media::SaverMedia, PanelDisplay
 //   first item, timer                       SlideShow::start (built from a ShowSetup)
 // Configuration: the first two rows, the settings, then the panel
 // (startConfiguration). Preview: the preview bitmap only (startPreview).
@@ -18,7 +19,9 @@
 // Where each part joins the run: services from outside (URL opener, and the
 // media player and wallpaper setter beside it) come in through Services; the
 // music and the Flash control start in startSaver() after the input filter
-// and before startShow(); F2 reaches setCurrentImageAsWallpaper(), which has
+// and before startShow(); the show hands video items to startVideo(), and
+// the player's reports come back through mediaNotify(), which tells the show
+// when a video has ended; F2 reaches setCurrentImageAsWallpaper(), which has
 // the ShowSetup's files (extract(item, TempFileKind::Wallpaper)) and the
 // show's current picture; the panel's widgets go into
 // window().configurationPanel() in startConfiguration().
@@ -35,10 +38,12 @@
 
 #include "app/CommandLine.h"
 #include "app/InputFilter.h"
+#include "app/PanelDisplay.h"
 #include "app/SaverMode.h"
 #include "app/TSSWindow.h"
 #include "core/Bitmap32.h"
 #include "core/Random.h"
+#include "media/SaverMedia.h"
 #include "payload/PayloadReader.h"
 #include "platform/CursorCounter.h"
 #include "platform/QtMainThreadInvoker.h"
@@ -76,6 +81,9 @@ class SaverSession {
     // Tells the desktop about a new wallpaper (F2); the running desktop's
     // own setter (platform::DesktopWallpaperSetter) when null.
     WallpaperSetter* wallpaperSetter = nullptr;
+    // Plays the music and the video items; the saver's own player
+    // (platform::SaverMediaPlayer) when null.
+    media::MediaPlayer* mediaPlayer = nullptr;
   };
 
   SaverSession(LaunchDecision launch, Services services);
@@ -103,6 +111,7 @@ class SaverSession {
   [[nodiscard]] const SlideShow* show() const { return show_.get(); }
   [[nodiscard]] const std::string& exitLink() const { return exitLink_; }
   [[nodiscard]] CfgBox* configurationPanel() const { return panel_; }
+  [[nodiscard]] const media::SaverMedia* media() const { return media_.get(); }
 
  private:
   void startSaver();
@@ -119,6 +128,10 @@ class SaverSession {
   void reportDamagedSettings();
   void failStart(const std::string& message);
 
+  void startMedia();
+  [[nodiscard]] bool startVideo(const std::string& file, int sizeMode);
+  void mediaNotify();
+  void stopMedia();
   void startShow();
   void hostResized(Size size);
   void installInputFilter();
@@ -150,6 +163,12 @@ class SaverSession {
   std::unique_ptr<platform::QtMainThreadInvoker> invoker_;
   std::unique_ptr<ShowTransitions> transitions_;
   std::unique_ptr<SlideShow> show_;
+  // The music and video items. The player goes before the windows it draws
+  // into and the event loop do.
+  std::unique_ptr<media::MediaPlayer> ownPlayer_;  // when none was handed in
+  media::MediaPlayer* player_ = nullptr;
+  std::unique_ptr<PanelDisplay> panelDisplay_;
+  std::unique_ptr<media::SaverMedia> media_;
   std::unique_ptr<DeactivateScrSaver> inputFilter_;
   std::unique_ptr<WallpaperSetter> desktopSetter_;  // when no setter was handed in
   std::optional<WallpaperCommand> wallpaper_;       // made by the first F2

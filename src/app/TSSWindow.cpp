@@ -154,7 +154,6 @@ void TSSWindow::closeEvent(QCloseEvent* event) {
 void TSSWindow::resizeEvent(QResizeEvent* event) {
   prImage_->setGeometry(rect());
   image32_->setGeometry(rect());
-  panelDisplay_->setGeometry(rect());
   QWidget::resizeEvent(event);
 }
 

@@ -19,22 +19,15 @@ void removeFile(const std::string& path) {
 }  // namespace
 
 SaverMedia::SaverMedia(MediaPlayer& player, MelodySource melodies, PlaylistSettings settings,
-                       int itemCount, Random& rng, VideoPanel& panel,
-                       std::function<void()> onVideoEnded)
+                       int itemCount, Random& rng, VideoPanel& panel)
     : player_(player),
       melodies_(std::move(melodies)),
       settings_(settings),
       itemCount_(itemCount),
       rng_(rng),
-      panel_(panel),
-      onVideoEnded_(std::move(onVideoEnded)) {
-  player_.setNotifyHandler([this] { mPlayNotify(); });
-}
+      panel_(panel) {}
 
-SaverMedia::~SaverMedia() {
-  stop();
-  player_.setNotifyHandler(nullptr);
-}
+SaverMedia::~SaverMedia() { stop(); }
 
 void SaverMedia::startMusic() {
   if (settings_.mute) return;
@@ -65,13 +58,14 @@ void SaverMedia::loadMelody(int index) {
   }
 }
 
-void SaverMedia::mPlayNotify() {
-  if (stopped_) return;
+bool SaverMedia::mPlayNotify() {
+  if (stopped_) return false;
   const NotifyValue value = player_.notifyValue();
   // A video that breaks off with an error ends like one that played to its
   // end, or the show would wait for it for ever.
   const bool videoFailed = videoPlaying_ && value == NotifyValue::Failure;
-  if (value != NotifyValue::Successful && !videoFailed) return;
+  if (value != NotifyValue::Successful && !videoFailed) return false;
+  bool videoEnded = false;
   try {
     player_.setNotify(false);
     if (videoPlaying_) {
@@ -79,10 +73,11 @@ void SaverMedia::mPlayNotify() {
         player_.rewind();
         player_.setNotify(true);
         player_.play();
-        return;
+        return false;
       }
       endOfVideo();
-      if (settings_.mute) return;
+      videoEnded = true;
+      if (settings_.mute) return true;
     } else {
       player_.close();
     }
@@ -90,6 +85,7 @@ void SaverMedia::mPlayNotify() {
   } catch (const std::exception& e) {
     Trace(std::string("Media notify: ") + e.what());
   }
+  return videoEnded;
 }
 
 void SaverMedia::endOfVideo() {
@@ -99,7 +95,6 @@ void SaverMedia::endOfVideo() {
   removeFile(file);
   videoFile_.clear();
   videoPlaying_ = false;
-  if (onVideoEnded_) onVideoEnded_();
 }
 
 void SaverMedia::continuePlaylist() {

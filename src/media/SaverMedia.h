@@ -1,15 +1,16 @@
 #pragma once
 // The saver's music and video clips on the one media player.
 //
-//   SaverMedia media(player, melodies, settings, itemCount, rng, panel, onVideoEnded);
+//   SaverMedia media(player, melodies, settings, itemCount, rng, panel);
+//   player.setNotifyHandler([&] { if (media.mPlayNotify()) show.videoEnded(); });
 //   media.startMusic();                 // the show starts
 //   media.startVideo(file, sizeMode);   // a video item; false: it cannot play
-//   media.mPlayNotify();                // the player reported an end
 //   media.stop();                       // the show ends
 //
 // A video takes the player from the music without a report; when it ends the
 // playlist goes on with the next melody (the interrupted one is not resumed).
-// A single video item repeats and keeps the player for itself.
+// A single video item repeats and keeps the player for itself. The owner
+// routes the player's reports to mPlayNotify() and tells the show.
 #include <functional>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "core/Rect.h"
 #include "media/MediaPlayer.h"
 #include "media/Playlist.h"
+#include "media/VideoPanel.h"
 
 namespace lantern::media {
 
@@ -29,22 +31,10 @@ struct MelodySource {
   std::function<std::string(int index)> fileOf;
 };
 
-// The panel a video plays in (PanelDisplay): black, on the primary monitor,
-// hidden while no video shows, taking no input.
-class VideoPanel {
- public:
-  virtual ~VideoPanel() = default;
-  [[nodiscard]] virtual Size screenSize() const = 0;  // the primary screen
-  [[nodiscard]] virtual NativeWindow window() = 0;
-  virtual void place(const Rect& r) = 0;  // screen coordinates
-  virtual void show() = 0;
-  virtual void hide() = 0;
-};
-
 class SaverMedia {
  public:
   SaverMedia(MediaPlayer& player, MelodySource melodies, PlaylistSettings settings, int itemCount,
-             Random& rng, VideoPanel& panel, std::function<void()> onVideoEnded);
+             Random& rng, VideoPanel& panel);
   ~SaverMedia();
   SaverMedia(const SaverMedia&) = delete;
   SaverMedia& operator=(const SaverMedia&) = delete;
@@ -55,8 +45,10 @@ class SaverMedia {
   // Extracts melody `index` and plays it, reporting its end. Player errors
   // are ignored; extraction errors reach the caller.
   void loadMelody(int index);
-  // The player's report: a melody or a video has ended.
-  void mPlayNotify();
+  // The player's report: a melody or a video has ended. True when a video
+  // has ended and the show goes on with its next item (a single video item
+  // starts again instead).
+  bool mPlayNotify();
 
   // Plays a video item's file in the panel, placed by PlaceMoviePanel for
   // size mode `sizeMode`. False when it cannot be opened or played: the
@@ -81,7 +73,6 @@ class SaverMedia {
   int itemCount_;
   Random& rng_;
   VideoPanel& panel_;
-  std::function<void()> onVideoEnded_;
   PlaylistState state_;
   bool videoPlaying_ = false;
   std::string videoFile_;

@@ -93,6 +93,12 @@ void SlideShow::restartTimer() {
   if (s_.transitions.stopRequested()) s_.finishScreenSaver(true);
 }
 
+void SlideShow::videoEnded() {
+  state_.videoPlaying = false;
+  s_.timer.setInterval(1);
+  s_.timer.setEnabled(true);
+}
+
 void SlideShow::stop() {
   s_.timer.setEnabled(false);
   s_.transitions.stopAndWait();
@@ -113,6 +119,14 @@ void SlideShow::loadMask(int maskIndex) {
   } catch (const std::exception& e) {
     itemMask_.clear();
     Trace(std::string("Mask not loaded: ") + e.what());
+  }
+}
+
+void SlideShow::showCompositeBehindMovie() {
+  for (Surface* view : {s_.second, &s_.primary}) {
+    if (!view) continue;
+    copyRect(view->bitmap(), {0, 0}, composite_, composite_.rect());
+    view->repaintFromBitmap();
   }
 }
 
@@ -157,13 +171,27 @@ LoadOutcome SlideShow::loadImage(int index, bool fromDesktop) {
     if (index < 0 || std::size_t(index) >= s_.setup.items.size()) return LoadOutcome::Skipped;
     const payload::ItemEntry& item = s_.setup.items[std::size_t(index)];
 
-    // Removed on every way out of the load.
-    const payload::TempFile file = s_.setup.files.extract(item);
+    // Removed on every way out of the load, unless a video keeps it.
+    payload::TempFile file = s_.setup.files.extract(item);
     if (!file) throw PictureError("item could not be extracted");
 
-    // Flash movies and video clips have no player here: they end like a
-    // damaged item and the show goes on.
-    if (itemKindOf(item.Ext) != ItemKind::Picture) return LoadOutcome::Skipped;
+    const ItemKind kind = itemKindOf(item.Ext);
+    if (kind == ItemKind::Video && s_.startVideo) {
+      showCompositeBehindMovie();
+      const int mode = effectiveSizeMode(item.SizeMode, int(settings_.Stretch));
+      if (!s_.startVideo(file.path(), mode)) throw PictureError("video could not be played");
+      file.release();  // the player removes it when the video ends
+      s_.timer.setEnabled(false);
+      state_.videoPlaying = true;
+      state_.currentPicture = -1;
+      state_.currentItem = index;
+      state_.showDirect = false;
+      desktopStart_ = false;
+      return LoadOutcome::Shown;
+    }
+    // Flash movies have no player here: they end like a damaged item and
+    // the show goes on.
+    if (kind != ItemKind::Picture) return LoadOutcome::Skipped;
 
     if (!fromDesktop) {
       composePicture(index, item, file.path());

@@ -32,6 +32,10 @@ struct SlideShowServices {
   std::function<void(bool)> finishScreenSaver;
   // Copies the primary screen into the picture at (0, 0).
   std::function<void(Bitmap32&)> captureDesktop;
+  // Plays a video item's file in the movie panel, placed by size mode
+  // `sizeMode`; false when it cannot play. None: video items are skipped
+  // like damaged ones. The show keeps the file while the video plays.
+  std::function<bool(const std::string& file, int sizeMode)> startVideo;
 };
 
 // How one load ended (for tests and the trace).
@@ -49,6 +53,8 @@ class SlideShow {
   void restartTimer();
   // LoadImage: never throws; a failed load leaves the screen as it was.
   LoadOutcome loadImage(int index, bool fromDesktop);
+  // The video on the screen has ended: the next item follows at once.
+  void videoEnded();
   // The window closes: no further steps, no transition running.
   void stop();
 
@@ -68,6 +74,8 @@ class SlideShow {
   [[nodiscard]] std::vector<ItemTiming> timings() const;
   void composePicture(int index, const payload::ItemEntry& item, const std::string& file);
   void loadMask(int maskIndex);
+  // The screens behind a movie show the Composite (background or desktop).
+  void showCompositeBehindMovie();
 
   SlideShowServices s_;
   const settings::SaverSettings& settings_;

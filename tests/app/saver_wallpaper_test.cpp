@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "FakeMediaPlayer.h"
 #include "TestApplication.h"
 #include "TestSaver.h"
 #include "app/SaverSession.h"
@@ -82,7 +83,8 @@ class SaverWallpaperTest : public ::testing::Test {
     payload::writeSaver(dir_ / "engine", content, dir_ / "saver");
     auto session = std::make_unique<SaverSession>(
         decideLaunch({"/s"}, {}),
-        SaverSession::Services{cursor_, (dir_ / "saver").string(), [](const std::string&) {}, &setter_});
+        SaverSession::Services{cursor_, (dir_ / "saver").string(), [](const std::string&) {}, &setter_,
+                               &player_});
     session->formCreate();
     return session;
   }
@@ -102,6 +104,7 @@ class SaverWallpaperTest : public ::testing::Test {
   fs::path dir_;
   CountingCursor cursor_;
   RecordingSetter setter_;
+  testing::FakeMediaPlayer player_;
 };
 
 TEST_F(SaverWallpaperTest, F2SetsThePictureAndNeitherItsPressNorItsReleaseEndsTheShow) {

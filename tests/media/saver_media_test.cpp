@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -120,7 +121,8 @@ TEST_F(SaverMediaTest, PlaylistTable) {
     settings.melodyCount = row.melodies;
     int videoEnds = 0;
     {
-      SaverMedia media(player, source(), settings, row.items, rng, panel, [&] { ++videoEnds; });
+      SaverMedia media(player, source(), settings, row.items, rng, panel);
+      player.setNotifyHandler([&] { videoEnds += media.mPlayNotify(); });
       media.startMusic();
       for (const char* c = row.script; *c; ++c) {
         switch (*c) {
@@ -137,6 +139,9 @@ TEST_F(SaverMediaTest, PlaylistTable) {
         }
         EXPECT_LE(soundFiles(), 1) << "after step " << *c;
       }
+      // Every video here ends, but a single video item starts again.
+      const auto videos = std::count(row.script, row.script + std::strlen(row.script), 'V');
+      EXPECT_EQ(videoEnds, row.items == 1 ? 0 : videos) << "the show told of a video's end";
       const std::string codes = openedCodes(player);
       if (row.cycles == 0) {
         EXPECT_EQ(codes, row.opened);
@@ -163,7 +168,7 @@ TEST_F(SaverMediaTest, FirstShuffledMelodyIsRandom) {
     FakeMediaPlayer player;
     FakePanel panel;
     Random rng{std::uint64_t(seed)};
-    SaverMedia media(player, source(), {4, false, true, false}, 2, rng, panel, nullptr);
+    SaverMedia media(player, source(), {4, false, true, false}, 2, rng, panel);
     media.startMusic();
     ASSERT_EQ(player.opened.size(), 1u);
     firsts.insert(player.opened[0]);
@@ -177,7 +182,8 @@ TEST_F(SaverMediaTest, VideoTakesThePlayerAndHandsItBack) {
   FakePanel panel;
   Random rng(1);
   int videoEnds = 0;
-  SaverMedia media(player, source(), {3, false, false, false}, 3, rng, panel, [&] { ++videoEnds; });
+  SaverMedia media(player, source(), {3, false, false, false}, 3, rng, panel);
+  player.setNotifyHandler([&] { videoEnds += media.mPlayNotify(); });
   media.startMusic();
   const std::string video = videoFile();
   player.log.clear();
@@ -207,13 +213,14 @@ TEST_F(SaverMediaTest, StoppedMediaReportsNothingMore) {
   FakeMediaPlayer player;
   FakePanel panel;
   Random rng(1);
-  SaverMedia media(player, source(), {3, true, false, false}, 2, rng, panel, nullptr);
+  SaverMedia media(player, source(), {3, true, false, false}, 2, rng, panel);
+  player.setNotifyHandler([&] { media.mPlayNotify(); });
   media.startMusic();
   media.stop();
   EXPECT_FALSE(player.isOpen);
   EXPECT_FALSE(player.notify());
   EXPECT_FALSE(player.finish());
-  media.mPlayNotify();
+  EXPECT_FALSE(media.mPlayNotify());
   EXPECT_EQ(player.opened.size(), 1u);
   EXPECT_FALSE(media.startVideo(videoFile(), 1));
 }
@@ -225,7 +232,7 @@ TEST_F(SaverMediaTest, MelodyThatCannotBeWrittenLeavesTheShowSilent) {
   MelodySource s = source();
   s.extract = [](int) -> std::string { throw std::runtime_error("disk full"); };
   for (bool shuffle : {false, true}) {
-    SaverMedia media(player, s, {3, true, shuffle, false}, 2, rng, panel, nullptr);
+    SaverMedia media(player, s, {3, true, shuffle, false}, 2, rng, panel);
     EXPECT_NO_THROW(media.startMusic());
     EXPECT_TRUE(player.opened.empty());
   }

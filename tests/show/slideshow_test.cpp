@@ -75,7 +75,8 @@ class SlideShowTest : public ShowFixture {
   };
 
   std::unique_ptr<Show> makeShow(payload::SaverContent content, bool twoMonitors = false,
-                                 std::function<void(Bitmap32&)> capture = {}) {
+                                 std::function<void(Bitmap32&)> capture = {},
+                                 std::function<bool(const std::string&, int)> startVideo = {}) {
     auto s = std::make_unique<Show>();
     content.header.BackColor1 = kGreenRef;
     content.header.BackStyle = 0;  // plain colour 1
@@ -89,7 +90,7 @@ class SlideShowTest : public ShowFixture {
     if (twoMonitors) s->second = std::make_unique<Surface>(Size{80, 60});
     s->show = std::make_unique<SlideShow>(SlideShowServices{
         s->primary, s->second.get(), s->setup, *s->background, s->loader, s->random, s->timer,
-        s->transitions, [raw](bool f) { raw->finishes += f; }, std::move(capture)});
+        s->transitions, [raw](bool f) { raw->finishes += f; }, std::move(capture), std::move(startVideo)});
     return s;
   }
 
@@ -253,6 +254,67 @@ long rssKiB() {
   for (std::string line; std::getline(in, line);)
     if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
   return 0;
+}
+
+// Video items go to the player; while one plays the timer rests, and its
+// end brings the next item at once.
+TEST_F(SlideShowTest, VideoItemsStopTheTimerUntilTheyEnd) {
+  payload::SaverContent c = content();
+  c.items.push_back(item(picture("red.jpg", 64, 48, Qt::red, "jpeg"), ".jpg"));
+  auto clip = item(bytesFile("clip.avi", "RIFF clip"), ".AVI");
+  clip.entry.SizeMode = 2;
+  c.items.push_back(clip);
+  c.items.push_back(item(picture("blue.png", 40, 40, Qt::blue, "png"), ".png"));
+  bool plays = true;
+  std::vector<std::pair<std::string, int>> started;  // file, size mode
+  auto s = makeShow(c, true, {}, [&](const std::string& file, int mode) {
+    started.emplace_back(file, mode);
+    return plays;
+  });
+  s->show->start();
+  s->timer.fireAnyway();  // the video
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].second, 2);
+  EXPECT_TRUE(std::filesystem::exists(started[0].first)) << "the player needs the file";
+  EXPECT_TRUE(s->show->state().videoPlaying);
+  EXPECT_EQ(s->show->state().currentPicture, -1);
+  EXPECT_EQ(s->show->pictureOnScreen(), -1);
+  EXPECT_EQ(s->show->state().currentItem, 1);
+  EXPECT_FALSE(s->timer.isEnabled());
+  // Behind the panel both screens show the background.
+  EXPECT_TRUE(close(centre(s->primary), kGreen));
+  EXPECT_TRUE(close(centre(*s->second), kGreen));
+  EXPECT_EQ(s->transitions.started, 0);
+
+  s->show->videoEnded();
+  EXPECT_FALSE(s->show->state().videoPlaying);
+  EXPECT_TRUE(s->timer.isEnabled());
+  EXPECT_EQ(s->timer.interval(), 1);
+  std::filesystem::remove(started[0].first);  // the player's part
+  s->timer.fireAnyway();
+  EXPECT_EQ(s->show->state().currentItem, 2);
+  EXPECT_EQ(s->transitions.started, 1) << "the picture after a video comes through a transition";
+
+  // A clip that cannot play: the show goes on and its file goes.
+  plays = false;
+  s->timer.fireAnyway();  // red
+  s->timer.fireAnyway();  // the clip
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_FALSE(s->show->state().videoPlaying);
+  EXPECT_EQ(s->show->state().currentItem, 0);
+  EXPECT_TRUE(s->timer.isEnabled());
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(SlideShowTest, SingleVideoItemKeepsTheTimerOff) {
+  payload::SaverContent c = content();
+  c.items.push_back(item(bytesFile("clip.wmv", "clip"), ".wmv"));
+  int starts = 0;
+  auto s = makeShow(c, false, {}, [&](const std::string&, int) { return ++starts > 0; });
+  s->show->start();
+  EXPECT_EQ(starts, 1);
+  EXPECT_TRUE(s->show->state().videoPlaying);
+  EXPECT_FALSE(s->timer.isEnabled());
 }
 
 // Many steps over damaged pictures, masks and unknown kinds: no crash, no
