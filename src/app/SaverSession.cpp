@@ -104,6 +104,8 @@ void SaverSession::startSaver() {
     window_->showOnPrimaryScreen();
   }
   startMedia();
+  // The music starts before the first item is shown.
+  media_->startMusic();
   startShow();
 }
 

@@ -109,6 +109,58 @@ class SaverMediaSessionTest : public ::testing::Test {
   FakeMediaPlayer player_;
 };
 
+TEST_F(SaverMediaSessionTest, MusicFromTheStartVideoInThePanelThenTheNextItem) {
+  player_.videoSize = {0, 0, 100, 80};
+  auto s = start(false);
+  ASSERT_FALSE(s->endRequested());
+  // The first melody started before the first item, which is the video.
+  ASSERT_EQ(player_.opened.size(), 2u);
+  EXPECT_EQ(fs::path(player_.opened[0]).filename(), "SSSND.mp3");
+  EXPECT_EQ(fs::path(player_.opened[1]).filename(), "SSIMG.avi");
+  EXPECT_TRUE(s->show()->state().videoPlaying);
+  EXPECT_EQ(s->show()->pictureOnScreen(), -1);
+  const QWidget* panel = s->window().panelDisplay();
+  EXPECT_TRUE(panel->isVisible());
+  const Size screen = s->window().primaryView()->surface().size();
+  EXPECT_EQ(panel->geometry(), QRect(screen.width / 2 - 101 / 2, screen.height / 2 - 81 / 2, 101, 81));
+  EXPECT_EQ(tempFiles(), (std::vector<std::string>{"SSIMG.avi", "SSSND.mp3"}));
+
+  // The video's end: the panel goes, the next melody plays, the picture follows.
+  ASSERT_TRUE(player_.finish());
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_FALSE(s->show()->state().videoPlaying);
+  ASSERT_EQ(player_.opened.size(), 3u);
+  EXPECT_EQ(fs::path(player_.opened[2]).filename(), "SSSND.wav");
+  ASSERT_TRUE(waitFor([&] { return s->show()->pictureOnScreen() == 1; }));
+  EXPECT_EQ(tempFiles(), (std::vector<std::string>{"SSSND.wav"}));
+
+  key(*s);
+  EXPECT_TRUE(s->endRequested());
+  EXPECT_FALSE(player_.isOpen);
+  EXPECT_FALSE(player_.notify());
+  EXPECT_EQ(tempFiles(), std::vector<std::string>{});
+}
+
+TEST_F(SaverMediaSessionTest, EndingTheShowDuringAVideoStopsThePlayerFirst) {
+  for (bool mute : {false, true}) {
+    SCOPED_TRACE(mute ? "muted" : "with music");
+    player_ = {};
+    auto s = start(mute, 1);
+    ASSERT_TRUE(s->show()->state().videoPlaying);
+    EXPECT_EQ(player_.opened.size(), mute ? 1u : 2u);
+    // A single video item starts again at its end; the music stays silent.
+    ASSERT_TRUE(player_.finish());
+    EXPECT_TRUE(player_.playing);
+    EXPECT_EQ(player_.opened.size(), mute ? 1u : 2u);
+    EXPECT_TRUE(s->show()->state().videoPlaying);
+    key(*s);
+    EXPECT_TRUE(s->endRequested());
+    EXPECT_FALSE(player_.isOpen);
+    EXPECT_FALSE(s->window().panelDisplay()->isVisible());
+    EXPECT_EQ(tempFiles(), std::vector<std::string>{});
+  }
+}
+
 TEST_F(SaverMediaSessionTest, AVideoThatCannotBeOpenedLeavesTheShowRunning) {
   player_.failOpen = true;
   auto s = start(true);
