@@ -1,10 +1,42 @@
 #include "app/PanelDisplay.h"
 
-namespace lantern::app {
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWindow>
 
-PanelDisplay::PanelDisplay(QWidget& panel, const Surface& screen) : panel_(panel), screen_(screen) {
+namespace lantern::app {
+namespace {
+
+// An input event as the X server would have delivered it to the saver's
+// window, sent through the application so that the input filter sees it.
+void sendMouse(QWidget& panel, QEvent::Type type, Point global, Qt::MouseButton button) {
+  QWidget* top = panel.window();
+  QWindow* window = top ? top->windowHandle() : nullptr;
+  if (!window) return;
+  const QPointF g(global.x, global.y);
+  QMouseEvent e(type, window->mapFromGlobal(g), g, button,
+                type == QEvent::MouseMove ? Qt::NoButton : button, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &e);
+}
+
+Qt::MouseButton buttonOf(int x11Button) {
+  switch (x11Button) {
+    case 1: return Qt::LeftButton;
+    case 2: return Qt::MiddleButton;
+    default: return Qt::RightButton;
+  }
+}
+
+}  // namespace
+
+PanelDisplay::PanelDisplay(QWidget& panel, const Surface& screen)
+    : panel_(panel),
+      screen_(screen),
+      pointer_({[this](Point p) { sendMouse(panel_, QEvent::MouseMove, p, Qt::NoButton); },
+                [this](Point p, int button) { sendMouse(panel_, QEvent::MouseButtonPress, p, buttonOf(button)); }}) {
   panel_.setAttribute(Qt::WA_NativeWindow);
-  // Moves over the movie still reach the saver's input filter.
+  // Moves over the panel itself (around a smaller movie) reach the filter
+  // the usual way.
   panel_.setMouseTracking(true);
 }
 
@@ -15,8 +47,12 @@ void PanelDisplay::place(const Rect& r) { panel_.setGeometry(r.left, r.top, r.wi
 void PanelDisplay::show() {
   panel_.show();
   panel_.raise();
+  pointer_.setActive(true);
 }
 
-void PanelDisplay::hide() { panel_.hide(); }
+void PanelDisplay::hide() {
+  pointer_.setActive(false);
+  panel_.hide();
+}
 
 }  // namespace lantern::app

@@ -2,11 +2,15 @@
 // PanelDisplay: the black panel on the primary monitor that a movie plays
 // in (a video through the media player, a Flash movie through its control).
 // It is a native window of its own, so that a player can draw into it; it
-// is placed by PlaceMoviePanel and shown only while a movie plays.
+// is placed by PlaceMoviePanel and shown only while a movie plays. The
+// player's window over the panel takes the pointer's events, so while the
+// panel shows, pointer moves and presses are read from the X server and
+// sent to the saver's window, where the input filter sees them.
 #include <QWidget>
 
 #include "core/Surface.h"
 #include "media/VideoPanel.h"
+#include "platform/PointerWatch.h"
 
 namespace lantern::app {
 
@@ -28,6 +32,7 @@ class PanelDisplay final : public media::VideoPanel {
  private:
   QWidget& panel_;
   const Surface& screen_;
+  platform::PointerWatch pointer_;
 };
 
 }  // namespace lantern::app

@@ -66,24 +66,46 @@ done
 temp_folder_empty || wait_for temp_folder_empty ||
   fail "temporary files left: $(ls -R "$XDG_RUNTIME_DIR/lanternslide")"
 
-# Run 3: a single .asf video item repeats; the MIDI melody that started the
-# show stays silent after it, its file removed at the end.
+# Run 3: a mouse move over the video ends it too.
+spawn "$WORK/saver" /s 2>"$WORK/run3.err"
+saver=$!
+wait_for green_at 320 240 ||
+  fail "run 3: the video did not show: $(pixel 320 240), saver $(kill -0 $saver 2>/dev/null && echo running || echo gone); $(cat "$WORK/run3.err")"
+xdotool mousemove 330 250
+sleep 0.2
+xdotool mousemove 360 280
+status=0
+wait_exit "$saver" || status=$?
+[ "$status" -eq 0 ] || fail "a mouse move over the video: status $status"
+# Run 4: a single .asf video item repeats; the MIDI melody that started the
+# show stays silent after it, its file removed at the end. A click over the
+# video ends the saver.
 ffmpeg -nostdin -loglevel error -f lavfi -i color=c=0x00ff00:size=160x120:rate=25:duration=1 \
   -f lavfi -i sine=duration=1 -c:v wmv1 -c:a wmav1 "$WORK/clip.asf" || fail "ffmpeg failed"
 printf 'MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\15\0\220\105\120\207\100\200\105\0\0\377\57\0' >"$WORK/tune.mid"
 "$LS_PACK" --engine "$LANTERNSLIDE" -o "$WORK/single" --set ExitKeyboard=1 --set ExitMouseMove=0 \
   --item "$WORK/clip.asf" --item-set SizeMode=1 --music "$WORK/tune.mid" --music "$WORK/tune.wav" ||
   fail "lanternslide-pack failed"
-spawn "$WORK/single" /s 2>"$WORK/run3.err"
+spawn "$WORK/single" /s 2>"$WORK/run4.err"
 saver=$!
-wait_for green_at 5 5 || fail "run 3: the video does not fill the screen: $(pixel 5 5)"
+wait_for green_at 5 5 || fail "run 4: the video does not fill the screen: $(pixel 5 5)"
 sleep 2.5   # past the clip's end: it plays again
-wait_for green_at 320 240 || fail "run 3: the single video did not repeat: $(pixel 320 240)"
-[ ! -e "$XDG_RUNTIME_DIR/lanternslide/SSSND.wav" ] || fail "run 3: the next melody started"
-xdotool key space
+wait_for green_at 320 240 || fail "run 4: the single video did not repeat: $(pixel 320 240)"
+[ ! -e "$XDG_RUNTIME_DIR/lanternslide/SSSND.wav" ] || fail "run 4: the next melody started"
+# A press of the left button over the video ends it (moves do not, here).
+xdotool mousemove 300 200
+sleep 0.3
+kill -0 "$saver" 2>/dev/null || fail "run 4: a mouse move ended the saver"
+xdotool mousedown 1
+sleep 0.2
+xdotool mouseup 1
 status=0
 wait_exit "$saver" || status=$?
-[ "$status" -eq 0 ] || fail "run 3: status $status"
+[ "$status" -eq 0 ] || fail "run 4: status $status"
 temp_folder_empty || wait_for temp_folder_empty ||
-  fail "run 3: temporary files left: $(ls -R "$XDG_RUNTIME_DIR/lanternslide")"
+  fail "run 4: temporary files left: $(ls -R "$XDG_RUNTIME_DIR/lanternslide")"
+for run in 3 4; do
+  ! grep -qiE "X Error|BadWindow|BadDrawable|fatal IO" "$WORK/run$run.err" ||
+    fail "run $run: X errors: $(cat "$WORK/run$run.err")"
+done
 echo PASS
