@@ -63,7 +63,7 @@ void MidiPlayer::ensureSynth() {
 
 void MidiPlayer::open() {
   stopPlayback();
-  if (!looksLikeMidi(file_)) throw media::MediaError("not a MIDI file: " + file_);
+  if (!looksLikeMidi(fileName())) throw media::MediaError("not a MIDI file: " + fileName());
   ensureSynth();
   newPlayer();
 }
@@ -71,10 +71,10 @@ void MidiPlayer::open() {
 void MidiPlayer::newPlayer() {
   if (player_) delete_fluid_player(player_);
   player_ = new_fluid_player(synth_);
-  if (!player_ || fluid_player_add(player_, file_.c_str()) != FLUID_OK) {
+  if (!player_ || fluid_player_add(player_, fileName().c_str()) != FLUID_OK) {
     if (player_) delete_fluid_player(player_);
     player_ = nullptr;
-    throw media::MediaError("FluidSynth: cannot load " + file_);
+    throw media::MediaError("FluidSynth: cannot load " + fileName());
   }
 }
 
@@ -96,7 +96,7 @@ void MidiPlayer::play() {
   if (!player_) throw media::MediaError("FluidSynth: nothing open");
   if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE) newPlayer();
   startDriver();
-  if (fluid_player_play(player_) != FLUID_OK) throw media::MediaError("FluidSynth: cannot play " + file_);
+  if (fluid_player_play(player_) != FLUID_OK) throw media::MediaError("FluidSynth: cannot play " + fileName());
   playing_ = true;
   watch_.start();
 }
@@ -139,9 +139,7 @@ void MidiPlayer::poll() {
   if (!playing_ || !player_ || !atEnd()) return;
   playing_ = false;
   watch_.stop();
-  if (!notify_) return;
-  value_ = media::NotifyValue::Successful;
-  if (handler_) handler_();
+  reportEnd(media::NotifyValue::Successful);
 }
 
 }  // namespace lantern::platform

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "media/MediaPlayer.h"
+#include "media/BasicMediaPlayer.h"
 
 struct _fluid_hashtable_t;
 struct _fluid_synth_t;
@@ -30,27 +30,19 @@ struct MidiOptions {
   std::string fileDriverOutput = "/dev/null";
 };
 
-class MidiPlayer final : public media::MediaPlayer {
+class MidiPlayer final : public media::BasicMediaPlayer {
  public:
   explicit MidiPlayer(MidiOptions options = {});
   ~MidiPlayer() override;
   MidiPlayer(const MidiPlayer&) = delete;
   MidiPlayer& operator=(const MidiPlayer&) = delete;
 
-  void setFileName(const std::string& path) override { file_ = path; }
-  const std::string& fileName() const override { return file_; }
   void open() override;
   void play() override;
   void close() override;
   void rewind() override;
-  void setNotify(bool on) override { notify_ = on; }
-  bool notify() const override { return notify_; }
-  media::NotifyValue notifyValue() const override { return value_; }
-  void setNotifyHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
   Rect displayRect() const override { return {}; }
   void setDisplayRect(const Rect&) override {}
-  void setDisplayWindow(media::NativeWindow window) override { window_ = window; }
-  media::NativeWindow displayWindow() const override { return window_; }
 
   // The audio driver in use ("" before the first play).
   [[nodiscard]] const std::string& driver() const { return driver_; }
@@ -65,11 +57,6 @@ class MidiPlayer final : public media::MediaPlayer {
   [[nodiscard]] bool atEnd() const;
 
   MidiOptions options_;
-  std::string file_;
-  media::NativeWindow window_ = 0;
-  bool notify_ = false;
-  media::NotifyValue value_ = media::NotifyValue::Successful;
-  std::function<void()> handler_;
   _fluid_hashtable_t* settings_ = nullptr;
   _fluid_synth_t* synth_ = nullptr;
   _fluid_player_t* player_ = nullptr;

@@ -101,23 +101,23 @@ void MpvPlayer::loadCurrentFile(Load how) {
       setProperty("vid", "auto");
       break;
     case Load::IntoWindow: {
-      const std::string wid = std::to_string(static_cast<std::int64_t>(window_));
+      const std::string wid = std::to_string(static_cast<std::int64_t>(displayWindow()));
       setProperty("vo", vo_.c_str());
       setProperty("wid", wid.c_str());
       setProperty("vid", "auto");
       break;
     }
   }
-  const char* cmd[] = {"loadfile", file_.c_str(), "replace", nullptr};
+  const char* cmd[] = {"loadfile", fileName().c_str(), "replace", nullptr};
   if (const int rc = mpv_command(h_, cmd); rc < 0)
     throw media::MediaError(std::string("libmpv loadfile: ") + mpv_error_string(rc));
 }
 
 void MpvPlayer::open() {
-  if (file_.empty()) throw media::MediaError("no file to open");
+  if (fileName().empty()) throw media::MediaError("no file to open");
   natural_ = {};
   setProperty("pause", "yes");
-  loadCurrentFile(window_ != 0 ? Load::Probe : Load::Sound);
+  loadCurrentFile(displayWindow() != 0 ? Load::Probe : Load::Sound);
   // Wait here for the outcome, handling whatever else comes first.
   QElapsedTimer clock;
   clock.start();
@@ -125,14 +125,14 @@ void MpvPlayer::open() {
     const qint64 left = kOpenTimeoutMs - clock.elapsed();
     if (left <= 0) {
       close();
-      throw media::MediaError("libmpv: " + file_ + " did not load in time");
+      throw media::MediaError("libmpv: " + fileName() + " did not load in time");
     }
     const mpv_event* e = mpv_wait_event(h_, double(left) / 1000.0);
     if (e->event_id != MPV_EVENT_NONE) handle(*e);
   }
   if (failed_) {
     close();
-    throw media::MediaError("libmpv: cannot open " + file_ + ": " + failure_);
+    throw media::MediaError("libmpv: cannot open " + fileName() + ": " + failure_);
   }
   natural_ = videoTrackSize();
 }
@@ -157,16 +157,16 @@ void MpvPlayer::play() {
   setProperty("pause", "no");
   // The video is loaded into its window now that the window has its place
   // and is shown; a sound file (or one that ended) is loaded again as needed.
-  if (window_ != 0 && !videoOn_)
+  if (displayWindow() != 0 && !videoOn_)
     loadCurrentFile(Load::IntoWindow);
   else if (ended_)
-    loadCurrentFile(window_ != 0 ? Load::IntoWindow : Load::Sound);
+    loadCurrentFile(displayWindow() != 0 ? Load::IntoWindow : Load::Sound);
 }
 
 void MpvPlayer::rewind() {
   if (ended_ || entry_ < 0) {
     setProperty("pause", "yes");
-    loadCurrentFile(window_ != 0 ? Load::IntoWindow : Load::Sound);
+    loadCurrentFile(displayWindow() != 0 ? Load::IntoWindow : Load::Sound);
     return;
   }
   const char* cmd[] = {"seek", "0", "absolute", nullptr};
@@ -235,16 +235,14 @@ void MpvPlayer::handle(const mpv_event& event) {
 }
 
 void MpvPlayer::report(media::NotifyValue value) {
-  if (!notify_) return;
+  if (!notify()) return;
   const std::uint64_t gen = generation_;
   // The handler may load the next file: run it from the event loop, and not
   // at all when the file was closed or replaced in between.
   QMetaObject::invokeMethod(
       &context_,
       [this, gen, value] {
-        if (gen != generation_ || !notify_) return;
-        value_ = value;
-        if (handler_) handler_();
+        if (gen == generation_) reportEnd(value);
       },
       Qt::QueuedConnection);
 }

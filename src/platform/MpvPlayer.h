@@ -16,14 +16,14 @@
 #include <utility>
 #include <vector>
 
-#include "media/MediaPlayer.h"
+#include "media/BasicMediaPlayer.h"
 
 struct mpv_handle;
 struct mpv_event;
 
 namespace lantern::platform {
 
-class MpvPlayer final : public media::MediaPlayer {
+class MpvPlayer final : public media::BasicMediaPlayer {
  public:
   using Options = std::vector<std::pair<std::string, std::string>>;
   // The options the saver plays with; `overrides` are set after them (tests
@@ -36,20 +36,12 @@ class MpvPlayer final : public media::MediaPlayer {
   MpvPlayer(const MpvPlayer&) = delete;
   MpvPlayer& operator=(const MpvPlayer&) = delete;
 
-  void setFileName(const std::string& path) override { file_ = path; }
-  const std::string& fileName() const override { return file_; }
   void open() override;
   void play() override;
   void close() override;
   void rewind() override;
-  void setNotify(bool on) override { notify_ = on; }
-  bool notify() const override { return notify_; }
-  media::NotifyValue notifyValue() const override { return value_; }
-  void setNotifyHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
   Rect displayRect() const override { return natural_; }
   void setDisplayRect(const Rect& r) override { displayRect_ = r; }
-  void setDisplayWindow(media::NativeWindow window) override { window_ = window; }
-  media::NativeWindow displayWindow() const override { return window_; }
 
   // The playback position in seconds (tests), -1 when nothing plays.
   [[nodiscard]] double position() const;
@@ -67,13 +59,8 @@ class MpvPlayer final : public media::MediaPlayer {
 
   mpv_handle* h_ = nullptr;
   QObject context_;  // queued drains and reports die with the player
-  std::string file_;
-  media::NativeWindow window_ = 0;
   Rect natural_;
   Rect displayRect_;
-  bool notify_ = false;
-  media::NotifyValue value_ = media::NotifyValue::Successful;
-  std::function<void()> handler_;
   std::int64_t entry_ = -1;      // playlist entry of the open file; -1: none
   bool loaded_ = false;          // the open file has loaded
   bool failed_ = false;          // ... or failed to load

@@ -18,9 +18,7 @@ SaverMediaPlayer::~SaverMediaPlayer() = default;
 
 void SaverMediaPlayer::attach(media::MediaPlayer& p) {
   p.setNotifyHandler([this, &p] {
-    if (active_ != &p) return;
-    value_ = p.notifyValue();
-    if (handler_) handler_();
+    if (active_ == &p) reportEnd(p.notifyValue());
   });
 }
 
@@ -40,12 +38,12 @@ media::MediaPlayer& SaverMediaPlayer::backendFor(const std::string& file) {
 }
 
 void SaverMediaPlayer::open() {
-  media::MediaPlayer& next = backendFor(file_);
+  media::MediaPlayer& next = backendFor(fileName());
   if (active_ && active_ != &next) active_->close();
   active_ = &next;
-  next.setNotify(notify_);
-  next.setDisplayWindow(window_);
-  next.setFileName(file_);
+  next.setNotify(notify());
+  next.setDisplayWindow(displayWindow());
+  next.setFileName(fileName());
   next.open();
 }
 
@@ -63,7 +61,7 @@ void SaverMediaPlayer::rewind() {
 }
 
 void SaverMediaPlayer::setNotify(bool on) {
-  notify_ = on;
+  BasicMediaPlayer::setNotify(on);
   if (active_) active_->setNotify(on);
 }
 
@@ -72,7 +70,7 @@ void SaverMediaPlayer::setDisplayRect(const Rect& r) {
 }
 
 void SaverMediaPlayer::setDisplayWindow(media::NativeWindow window) {
-  window_ = window;
+  BasicMediaPlayer::setDisplayWindow(window);
   if (active_) active_->setDisplayWindow(window);
 }
 

@@ -4,7 +4,7 @@
 // libmpv. Each backend is made when a file first needs it.
 #include <memory>
 
-#include "media/MediaPlayer.h"
+#include "media/BasicMediaPlayer.h"
 #include "platform/MidiPlayer.h"
 #include "platform/MpvPlayer.h"
 
@@ -13,25 +13,19 @@ namespace lantern::platform {
 // True when the file starts with a standard MIDI file header.
 [[nodiscard]] bool isMidiFile(const std::string& path);
 
-class SaverMediaPlayer final : public media::MediaPlayer {
+class SaverMediaPlayer final : public media::BasicMediaPlayer {
  public:
   SaverMediaPlayer(MpvPlayer::Options mpvOverrides = {}, MidiOptions midi = {});
   ~SaverMediaPlayer() override;
 
-  void setFileName(const std::string& path) override { file_ = path; }
-  const std::string& fileName() const override { return file_; }
   void open() override;
   void play() override;
   void close() override;
   void rewind() override;
   void setNotify(bool on) override;
-  bool notify() const override { return active_ ? active_->notify() : notify_; }
-  media::NotifyValue notifyValue() const override { return value_; }
-  void setNotifyHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
   Rect displayRect() const override { return active_ ? active_->displayRect() : Rect{}; }
   void setDisplayRect(const Rect& r) override;
   void setDisplayWindow(media::NativeWindow window) override;
-  media::NativeWindow displayWindow() const override { return window_; }
 
   [[nodiscard]] MpvPlayer* mpv() const { return mpv_.get(); }
   [[nodiscard]] MidiPlayer* midi() const { return midi_.get(); }
@@ -45,11 +39,6 @@ class SaverMediaPlayer final : public media::MediaPlayer {
   std::unique_ptr<MpvPlayer> mpv_;
   std::unique_ptr<MidiPlayer> midi_;
   media::MediaPlayer* active_ = nullptr;
-  std::string file_;
-  media::NativeWindow window_ = 0;
-  bool notify_ = false;
-  media::NotifyValue value_ = media::NotifyValue::Successful;
-  std::function<void()> handler_;
 };
 
 }  // namespace lantern::platform

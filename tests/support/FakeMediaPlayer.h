@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "media/MediaPlayer.h"
+#include "media/BasicMediaPlayer.h"
 
 namespace lantern::testing {
 
-class FakeMediaPlayer final : public media::MediaPlayer {
+class FakeMediaPlayer final : public media::BasicMediaPlayer {
  public:
   std::vector<std::string> log;     // "open <file>", "play", "close", "rewind"
   std::vector<std::string> opened;  // files opened, in order
@@ -17,12 +17,10 @@ class FakeMediaPlayer final : public media::MediaPlayer {
   bool isOpen = false;
   bool playing = false;
 
-  void setFileName(const std::string& path) override { file_ = path; }
-  const std::string& fileName() const override { return file_; }
   void open() override {
-    log.push_back("open " + file_);
-    if (failOpen) throw media::MediaError("cannot open " + file_);
-    opened.push_back(file_);
+    log.push_back("open " + fileName());
+    if (failOpen) throw media::MediaError("cannot open " + fileName());
+    opened.push_back(fileName());
     isOpen = true;
   }
   void play() override {
@@ -34,33 +32,19 @@ class FakeMediaPlayer final : public media::MediaPlayer {
     isOpen = playing = false;
   }
   void rewind() override { log.push_back("rewind"); }
-  void setNotify(bool on) override { notify_ = on; }
-  bool notify() const override { return notify_; }
-  media::NotifyValue notifyValue() const override { return value_; }
-  void setNotifyHandler(std::function<void()> h) override { handler_ = std::move(h); }
-  Rect displayRect() const override { return window_ ? videoSize : Rect{}; }
+  Rect displayRect() const override { return displayWindow() ? videoSize : Rect{}; }
   void setDisplayRect(const Rect& r) override { displayRect_ = r; }
-  void setDisplayWindow(media::NativeWindow w) override { window_ = w; }
-  media::NativeWindow displayWindow() const override { return window_; }
 
   // Playback of the open file ends; reported when the notify flag is set.
   // Answers whether a report was made.
   bool finish(media::NotifyValue how = media::NotifyValue::Successful) {
     if (!playing) return false;
     playing = false;
-    if (!notify_) return false;
-    value_ = how;
-    if (handler_) handler_();
-    return true;
+    return reportEnd(how);
   }
   [[nodiscard]] Rect lastDisplayRect() const { return displayRect_; }
 
  private:
-  std::string file_;
-  bool notify_ = false;
-  media::NotifyValue value_ = media::NotifyValue::Successful;
-  std::function<void()> handler_;
-  media::NativeWindow window_ = 0;
   Rect displayRect_;
 };
 
