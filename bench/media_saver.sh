@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The saver with media, measured as a whole under an Xvfb of its own:
+#  1. CPU time of a 10-second video clip played by the saver (one video item,
+#     so it fills the show) against mpv itself on the same file, in pairs;
+#  2. resident memory of a saver showing one picture with music against the
+#     same saver without, in pairs.
+# Needs the mpv program (not a build dependency), ffmpeg and sox.
+#
+#   bench/media_saver.sh [BUILD] [PAIRS]      BUILD=build, PAIRS=3 by default
+set -euo pipefail
+BUILD=${1:-build}
+PAIRS=${2:-3}
+BIN=$(realpath "$BUILD/bin/lanternslide")
+PACK=$(realpath "$BUILD/tools/pack/lanternslide-pack")
+for tool in mpv ffmpeg sox Xvfb; do
+  command -v "$tool" >/dev/null || { echo "media_saver: needs $tool" >&2; exit 1; }
+done
+WORK=$(mktemp -d)
+export XDG_RUNTIME_DIR="$WORK/run" XDG_CONFIG_HOME="$WORK/config"
+mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x720x24 3>"$WORK/display" >/dev/null 2>&1 &
+XVFB=$!
+trap 'kill $XVFB 2>/dev/null; rm -rf "$WORK"' EXIT
+for _ in $(seq 1 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$WORK/display")"
+
+ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=640x480:rate=25:duration=10 \
+  -f lavfi -i sine=frequency=440:duration=10 -c:v wmv2 -b:v 2M -c:a wmav2 "$WORK/clip.wmv"
+ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=1280x720:rate=30:duration=10 \
+  -f lavfi -i sine=frequency=440:duration=10 -c:v libx264 -pix_fmt yuv420p -c:a aac "$WORK/clip.mp4"
+# The saver takes .mp4 clips under a video extension; the bytes decide.
+cp "$WORK/clip.mp4" "$WORK/h264.avi"
+
+ticks=$(getconf CLK_TCK)
+cpu_of() { awk -v t="$ticks" '{ printf "%.2f", ($14 + $15) / t }' "/proc/$1/stat"; }
+rss_of() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
+
+echo "CPU seconds over a 10 s clip (saver: 10 s of its run; mpv: the whole clip)"
+printf '%-10s %4s %10s %10s %7s\n' clip pair saver_cpu mpv_cpu ratio
+for clip in clip.wmv h264.avi; do
+  "$PACK" --engine "$BIN" -o "$WORK/saver" --set ExitKeyboard=1 --set ExitMouseMove=0 \
+    --item "$WORK/$clip" --item-set SizeMode=2 >/dev/null
+  for pair in $(seq 1 "$PAIRS"); do
+    "$WORK/saver" /s 2>/dev/null &
+    saver=$!
+    sleep 10
+    saver_cpu=$(cpu_of $saver)
+    kill $saver; wait $saver 2>/dev/null || true
+    /usr/bin/time -f "%U %S" -o "$WORK/time" mpv --no-config --really-quiet --vo=x11 --ao=null \
+      --geometry=1280x720+0+0 "$WORK/$clip" >/dev/null 2>&1
+    mpv_cpu=$(awk '{ printf "%.2f", $1 + $2 }' "$WORK/time")
+    awk -v c="$clip" -v p="$pair" -v s="$saver_cpu" -v m="$mpv_cpu" \
+      'BEGIN { printf "%-10s %4s %10s %10s %7.2f\n", c, p, s, m, s / m }'
+  done
+done
+
+echo
+echo "Resident memory (KiB) 5 s into a show of one picture, without and with music"
+convert -size 640x480 xc:#3070b0 "$WORK/pic.png" 2>/dev/null ||
+  ffmpeg -nostdin -loglevel error -f lavfi -i color=c=0x3070b0:size=640x480 -frames:v 1 "$WORK/pic.png"
+sox -n -r 44100 "$WORK/tune.wav" synth 30 sine 440
+printf 'MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\15\0\220\105\120\207\100\200\105\0\0\377\57\0' >"$WORK/tune.mid"
+common=(--engine "$BIN" --set ExitKeyboard=1 --set ExitMouseMove=0 --item "$WORK/pic.png")
+"$PACK" "${common[@]}" -o "$WORK/silent" >/dev/null
+"$PACK" "${common[@]}" -o "$WORK/wav" --music "$WORK/tune.wav" >/dev/null
+"$PACK" "${common[@]}" -o "$WORK/midi" --music "$WORK/tune.mid" --set Loop=1 >/dev/null
+printf '%-8s %4s %10s\n' saver pair rss_kib
+for pair in $(seq 1 "$PAIRS"); do
+  for saver in silent wav midi; do
+    "$WORK/$saver" /s 2>/dev/null &
+    pid=$!
+    sleep 5
+    printf '%-8s %4s %10s\n' "$saver" "$pair" "$(rss_of $pid)"
+    kill $pid; wait $pid 2>/dev/null || true
+  done
+done
