@@ -38,14 +38,21 @@ SlideShow::SlideShow(SlideShowServices services)
       settings_(s_.setup.settings),
       effectSelection_(settings_.EffectSelection),
       desktopStart_(settings_.DesktopStart) {
+  durations_.reserve(s_.setup.items.size());
+  for (const payload::ItemEntry& e : s_.setup.items) durations_.push_back(e.Duration);
   s_.timer.setHandler([this] { timerTimer(); });
+  if (s_.flashTimer) {
+    s_.flashTimer->setEnabled(false);
+    s_.flashTimer->setInterval(kFlashTimerMs);
+    s_.flashTimer->setHandler([this] { flashTimerTimer(); });
+  }
 }
 
 std::vector<ItemTiming> SlideShow::timings() const {
   std::vector<ItemTiming> t;
   t.reserve(s_.setup.items.size());
-  for (const payload::ItemEntry& e : s_.setup.items)
-    t.push_back({e.Duration, itemKindOf(e.Ext) == ItemKind::Flash});
+  for (std::size_t i = 0; i < s_.setup.items.size(); ++i)
+    t.push_back({durations_[i], itemKindOf(s_.setup.items[i].Ext) == ItemKind::Flash});
   return t;
 }
 
@@ -76,7 +83,7 @@ void SlideShow::timerTimer() {
   }
   s_.timer.setEnabled(false);
   if (state_.flashPlaying) {
-    state_.flashPlaying = false;
+    closeAndStopFlash();
     s_.primary.repaintFromBitmap();
     if (s_.second) s_.second->repaintFromBitmap();
   }
@@ -99,8 +106,24 @@ void SlideShow::videoEnded() {
   s_.timer.setEnabled(true);
 }
 
+void SlideShow::flashTimerTimer() {
+  if (!s_.flash || !flashMovieEnded(state_.flashPlaying, s_.flash->isPlaying())) return;
+  s_.timer.setInterval(1);
+  s_.timer.setEnabled(true);
+  s_.primary.repaintFromBitmap();
+  if (s_.second) s_.second->repaintFromBitmap();
+}
+
+void SlideShow::closeAndStopFlash() {
+  if (s_.flash) s_.flash->closeAndStop();
+  state_.flashPlaying = false;
+  if (s_.flashTimer) s_.flashTimer->setEnabled(false);
+  movieFile_.remove();
+}
+
 void SlideShow::stop() {
   s_.timer.setEnabled(false);
+  closeAndStopFlash();
   s_.transitions.stopAndWait();
   itemBitmap_.clear();
   itemMask_.clear();
@@ -128,6 +151,22 @@ void SlideShow::showCompositeBehindMovie() {
     copyRect(view->bitmap(), {0, 0}, composite_, composite_.rect());
     view->repaintFromBitmap();
   }
+}
+
+void SlideShow::startFlash(int index, const payload::ItemEntry& item, payload::TempFile file) {
+  showCompositeBehindMovie();
+  s_.flash->loadFlash(file.path(), effectiveSizeMode(item.SizeMode, int(settings_.Stretch)),
+                      !settings_.ExitMouseMove);
+  movieFile_ = std::move(file);  // the movie reads it while it plays
+  state_.flashPlaying = true;
+  const FlashDurationRule rule = flashDurationRule(durations_[std::size_t(index)]);
+  if (rule.watchEnd && s_.flashTimer) s_.flashTimer->setEnabled(true);
+  durations_[std::size_t(index)] = rule.duration;
+  state_.currentPicture = -1;
+  state_.currentItem = index;
+  desktopStart_ = false;
+  state_.showDirect = false;
+  s_.flash->play();
 }
 
 void SlideShow::composePicture(int index, const payload::ItemEntry& item, const std::string& file) {
@@ -176,6 +215,10 @@ LoadOutcome SlideShow::loadImage(int index, bool fromDesktop) {
     if (!file) throw PictureError("item could not be extracted");
 
     const ItemKind kind = itemKindOf(item.Ext);
+    if (kind == ItemKind::Flash && s_.flash) {
+      startFlash(index, item, std::move(file));
+      return LoadOutcome::Shown;
+    }
     if (kind == ItemKind::Video && s_.startVideo) {
       showCompositeBehindMovie();
       const int mode = effectiveSizeMode(item.SizeMode, int(settings_.Stretch));
@@ -189,8 +232,7 @@ LoadOutcome SlideShow::loadImage(int index, bool fromDesktop) {
       desktopStart_ = false;
       return LoadOutcome::Shown;
     }
-    // Flash movies have no player here: they end like a damaged item and
-    // the show goes on.
+    // Items that no player takes end like a damaged item and the show goes on.
     if (kind != ItemKind::Picture) return LoadOutcome::Skipped;
 
     if (!fromDesktop) {

@@ -9,6 +9,8 @@
 #include "core/Bitmap32.h"
 #include "core/Random.h"
 #include "core/Surface.h"
+#include "payload/TempFiles.h"
+#include "show/FlashItems.h"
 #include "show/PictureLoader.h"
 #include "show/Sequence.h"
 #include "show/ShowBackground.h"
@@ -36,6 +38,10 @@ struct SlideShowServices {
   // `sizeMode`; false when it cannot play. None: video items are skipped
   // like damaged ones. The show keeps the file while the video plays.
   std::function<bool(const std::string& file, int sizeMode)> startVideo;
+  // Plays Flash items, watched by flashTimer (every kFlashTimerMs); without
+  // them Flash items are skipped like damaged items.
+  FlashItems* flash = nullptr;
+  ShowTimer* flashTimer = nullptr;
 };
 
 // How one load ended (for tests and the trace).
@@ -55,7 +61,11 @@ class SlideShow {
   LoadOutcome loadImage(int index, bool fromDesktop);
   // The video on the screen has ended: the next item follows at once.
   void videoEnded();
-  // The window closes: no further steps, no transition running.
+  // FlashTimer's handler: a movie that has stopped ends its item at once.
+  void flashTimerTimer();
+  // The Flash item on the screen ends (before the next item is loaded).
+  void closeAndStopFlash();
+  // The window closes: no further steps, no transition running, no movie.
   void stop();
 
   [[nodiscard]] const ShowState& state() const { return state_; }
@@ -68,6 +78,8 @@ class SlideShow {
   // desktop start is over once the show has started.
   [[nodiscard]] const std::string& effectSelection() const { return effectSelection_; }
   [[nodiscard]] bool desktopStart() const { return desktopStart_; }
+  // The items' Duration as the show uses it (Flash items may change it).
+  [[nodiscard]] int duration(int item) const { return durations_.at(std::size_t(item)); }
 
  private:
   void chooseNext();
@@ -76,11 +88,14 @@ class SlideShow {
   void loadMask(int maskIndex);
   // The screens behind a movie show the Composite (background or desktop).
   void showCompositeBehindMovie();
+  void startFlash(int index, const payload::ItemEntry& item, payload::TempFile file);
 
   SlideShowServices s_;
   const settings::SaverSettings& settings_;
   std::string effectSelection_;
   bool desktopStart_;
+  std::vector<int> durations_;  // working copy of the items' Duration
+  payload::TempFile movieFile_;  // the Flash movie on the screen
   ShowState state_;
   bool primaryTurn_ = false;
   bool pictureComposed_ = false;  // a picture item has been composed

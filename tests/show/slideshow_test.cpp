@@ -360,3 +360,245 @@ TEST_F(SlideShowTest, SoakOfDamagedItems) {
 
 }  // namespace
 }  // namespace lantern
+
+// ---- Flash items ---------------------------------------------------------
+
+namespace lantern {
+namespace {
+
+namespace flash {
+
+// Timers on one fake clock: each runs its handler when its interval has
+// passed since it was turned on or its interval was set, then counts again.
+class Clock {
+ public:
+  class Timer final : public ShowTimer {
+   public:
+    explicit Timer(Clock& c) : clock_(c) {}
+    void setInterval(int ms) override {
+      interval_ = ms;
+      due_ = clock_.now + ms;
+    }
+    int interval() const override { return interval_; }
+    void setEnabled(bool on) override {
+      if (on && !enabled_) due_ = clock_.now + interval_;
+      enabled_ = on;
+    }
+    bool isEnabled() const override { return enabled_; }
+    void setHandler(std::function<void()> h) override { handler_ = std::move(h); }
+
+   private:
+    friend class Clock;
+    Clock& clock_;
+    int interval_ = 0;
+    bool enabled_ = false;
+    std::int64_t due_ = 0;
+    std::function<void()> handler_;
+  };
+
+  // Runs the timers in time order until `until` (ms) or `done` holds.
+  void runUntil(std::int64_t until, const std::function<bool()>& done = [] { return false; }) {
+    while (!done()) {
+      Timer* next = nullptr;
+      for (Timer* t : timers)
+        if (t->enabled_ && (!next || t->due_ < next->due_)) next = t;
+      if (!next || next->due_ > until) {
+        now = until;
+        return;
+      }
+      now = next->due_;
+      next->due_ = now + std::max(next->interval_, 1);
+      next->handler_();
+    }
+  }
+
+  std::int64_t now = 0;
+  std::vector<Timer*> timers;
+};
+
+class FakeFlash final : public FlashItems {
+ public:
+  explicit FakeFlash(Clock& c) : clock_(c) {}
+  void loadFlash(const std::string& file, int sizeMode, bool mouseInput) override {
+    log.push_back("load " + std::to_string(sizeMode) + (mouseInput ? " mouse" : " no-mouse"));
+    lastFile = file;
+    if (failLoad) throw std::runtime_error("no Flash module");
+    fileSeen = std::filesystem::exists(file);
+  }
+  void play() override {
+    log.push_back("play");
+    startedAt = clock_.now;
+    playing = true;
+  }
+  bool isPlaying() override {
+    ++watched;
+    return playing && (stopsAfterMs < 0 || clock_.now - startedAt < stopsAfterMs);
+  }
+  void closeAndStop() override {
+    log.push_back("close");
+    playing = false;
+  }
+
+  Clock& clock_;
+  std::vector<std::string> log;
+  std::int64_t startedAt = 0;
+  std::int64_t stopsAfterMs = -1;  // the movie stops by itself this long after play()
+  bool playing = false;
+  bool failLoad = false;
+  bool fileSeen = false;
+  std::string lastFile;
+  int watched = 0;
+};
+
+}  // namespace flash
+
+class FlashShowTest : public SlideShowTest {
+ protected:
+  struct FlashShow {
+    std::unique_ptr<Show> base;
+    flash::Clock clock;
+    std::unique_ptr<flash::Clock::Timer> timer, flashTimer;
+    std::unique_ptr<flash::FakeFlash> flash;
+    std::unique_ptr<SlideShow> show;
+  };
+
+  std::unique_ptr<FlashShow> makeFlashShow(payload::SaverContent c) {
+    auto f = std::make_unique<FlashShow>();
+    f->base = makeShow(std::move(c));
+    f->timer = std::make_unique<flash::Clock::Timer>(f->clock);
+    f->flashTimer = std::make_unique<flash::Clock::Timer>(f->clock);
+    f->clock.timers = {f->timer.get(), f->flashTimer.get()};
+    f->flash = std::make_unique<flash::FakeFlash>(f->clock);
+    Show& b = *f->base;
+    SlideShowServices services{b.primary, b.second.get(), b.setup, *b.background, b.loader, b.random,
+                               *f->timer, b.transitions, [](bool) {}, {}};
+    services.flash = f->flash.get();
+    services.flashTimer = f->flashTimer.get();
+    f->show = std::make_unique<SlideShow>(services);
+    return f;
+  }
+
+  payload::PackedItem movie(int duration, int sizeMode = -1) {
+    auto it = item(bytesFile("movie.swf", "FWS\x0a the player is a fake"), ".swf");
+    it.entry.Duration = duration;
+    it.entry.SizeMode = sizeMode;
+    return it;
+  }
+};
+
+TEST_F(FlashShowTest, MovieThatStopsEndsItsItemWithinOneWatch) {
+  payload::SaverContent c = content();
+  c.header.Stretch = 2;
+  c.items.push_back(item(picture("red.png", 64, 48, Qt::red, "png"), ".png"));
+  c.items.push_back(movie(20));
+  c.items.push_back(item(picture("blue.png", 64, 48, Qt::blue, "png"), ".png"));
+  auto f = makeFlashShow(c);
+  f->flash->stopsAfterMs = 8000;
+
+  f->show->start();  // red, 5 s
+  f->clock.runUntil(60000, [&] { return f->show->state().flashPlaying; });
+  EXPECT_EQ(f->clock.now, 5000);
+  EXPECT_EQ(f->flash->log, (std::vector<std::string>{"load 2 mouse", "play"}));
+  EXPECT_TRUE(f->flash->fileSeen);
+  EXPECT_EQ(f->show->state().currentItem, 1);
+  EXPECT_EQ(f->show->state().currentPicture, -1);
+  EXPECT_EQ(f->timer->interval(), 20000);  // Duration 20
+  EXPECT_TRUE(f->flashTimer->isEnabled());
+  EXPECT_EQ(f->flashTimer->interval(), kFlashTimerMs);
+  // Behind the movie, the views show the background.
+  EXPECT_EQ(centre(f->base->primary), kGreen);
+
+  // The movie stops after 8 s: the next item follows within one watch.
+  f->clock.runUntil(60000, [&] { return f->show->state().currentItem == 2; });
+  EXPECT_GE(f->clock.now, 5000 + 8000);
+  EXPECT_LE(f->clock.now, 5000 + 8000 + kFlashTimerMs + 1);
+  EXPECT_EQ(f->flash->log.back(), "close");
+  EXPECT_FALSE(f->flashTimer->isEnabled());
+  EXPECT_FALSE(f->show->state().flashPlaying);
+  EXPECT_FALSE(std::filesystem::exists(f->flash->lastFile)) << "the movie's file is removed";
+  EXPECT_EQ(f->timer->interval(), 5000);
+}
+
+TEST_F(FlashShowTest, DurationRules) {
+  // Duration -> (watched, interval while it plays, Duration afterwards).
+  struct Case {
+    int duration;
+    bool watched;
+    int intervalMs;
+    int after;
+  };
+  const Case cases[] = {
+      {20, true, 20000, 20},
+      {0, true, 5000, 0},  // Seconds
+      {-1, true, 86400000, 86400},
+      {-2, false, 86400000, 86400},
+      {-7, true, 86400000, 86400},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.duration);
+    EXPECT_EQ(flashDurationRule(k.duration), (FlashDurationRule{k.watched, k.after}));
+    payload::SaverContent c = content();
+    c.items.push_back(item(picture("red.png", 8, 8, Qt::red, "png"), ".png"));
+    c.items.push_back(movie(k.duration));
+    auto f = makeFlashShow(c);
+    f->show->start();
+    f->timer->setInterval(1);  // straight to the movie
+    f->clock.runUntil(10);
+    ASSERT_TRUE(f->show->state().flashPlaying);
+    EXPECT_EQ(f->flashTimer->isEnabled(), k.watched);
+    EXPECT_EQ(f->timer->interval(), k.intervalMs);
+    EXPECT_EQ(f->show->duration(1), k.after);
+  }
+}
+
+TEST_F(FlashShowTest, UnwatchedMovieIsWatchedTheSecondTime) {
+  payload::SaverContent c = content();
+  c.items.push_back(item(picture("red.png", 8, 8, Qt::red, "png"), ".png"));
+  c.items.push_back(movie(-2));
+  auto f = makeFlashShow(c);
+  f->flash->stopsAfterMs = 3000;
+  f->show->start();
+  f->clock.runUntil(100000000, [&] { return f->show->state().flashPlaying; });
+  const std::int64_t firstStart = f->clock.now;
+  EXPECT_EQ(f->flash->watched, 0);
+  // Its stop is not seen: it stays the day.
+  f->clock.runUntil(100000000, [&] { return !f->show->state().flashPlaying; });
+  EXPECT_EQ(f->clock.now - firstStart, 86400000);
+  EXPECT_EQ(f->flash->watched, 0);
+  // Picture, then the movie again: now its end is watched.
+  f->clock.runUntil(100000000, [&] { return f->show->state().flashPlaying; });
+  const std::int64_t secondStart = f->clock.now;
+  f->clock.runUntil(100000000, [&] { return !f->show->state().flashPlaying; });
+  EXPECT_GT(f->flash->watched, 0);
+  EXPECT_LE(f->clock.now - secondStart, 3000 + kFlashTimerMs);
+}
+
+TEST_F(FlashShowTest, SingleMovieReloadsAndAFailedLoadLeavesTheScreen) {
+  payload::SaverContent c = content();
+  c.items.push_back(movie(2));
+  auto f = makeFlashShow(c);
+  f->show->start();
+  EXPECT_TRUE(f->timer->isEnabled()) << "a single Flash item keeps the timer on";
+  f->clock.runUntil(4500);
+  EXPECT_EQ(f->flash->log, (std::vector<std::string>{"load 1 mouse", "play", "close", "load 1 mouse",
+                                                     "play", "close", "load 1 mouse", "play"}));
+
+  // A movie that cannot be loaded: no movie, the show goes on.
+  payload::SaverContent two = content();
+  two.header.ExitMouseMove = true;
+  two.items.push_back(item(picture("red.png", 8, 8, Qt::red, "png"), ".png"));
+  two.items.push_back(movie(0));
+  auto g = makeFlashShow(two);
+  g->flash->failLoad = true;
+  g->show->start();
+  g->clock.runUntil(5000);
+  EXPECT_EQ(g->flash->log, (std::vector<std::string>{"load 1 no-mouse"}));
+  EXPECT_FALSE(g->show->state().flashPlaying);
+  EXPECT_FALSE(g->flashTimer->isEnabled());
+  EXPECT_EQ(g->show->state().currentItem, 0);
+  EXPECT_TRUE(g->timer->isEnabled());
+  EXPECT_FALSE(std::filesystem::exists(g->flash->lastFile)) << "the movie's file is removed";
+}
+
+}  // namespace
+}  // namespace lantern
