@@ -3,6 +3,7 @@
 #   make test   installs, builds and runs every test (plain, ASan+UBSan, TSan)
 JOBS ?= $(shell nproc)
 BUILD ?= build
+export BUILD
 CMAKE_FLAGS ?=
 
 PREFIX ?= /usr/local

@@ -1,0 +1,43 @@
+// lanternslide-flashplayer: plays Flash movies for the saver in a web view
+// running the Ruffle player, inside a window of the saver.
+//
+// The saver starts it once per run and speaks to it in lines:
+//   stdin   embed XID | size W H | load [nomouse] PATH | play | stop | close | quit
+//   stdout  ready | loaded W H FRAMES | frame | playing 0|1 | error TEXT
+// The page, the player's files and the movie are served from memory under
+// the lsflash: scheme; nothing is fetched from the network.
+#include <QApplication>
+#include <QFileInfo>
+#include <cstdio>
+#include <QWebEngineUrlScheme>
+
+#include "PlayerWindow.h"
+
+int main(int argc, char** argv) {
+  // Chromium flags that work without a GPU or a sandbox helper; sound starts
+  // without a click.
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+          "--no-sandbox --disable-gpu --autoplay-policy=no-user-gesture-required --lang=en-US");
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  QWebEngineUrlScheme scheme(lantern::flashplayer::kScheme);
+  scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+  scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed |
+                  QWebEngineUrlScheme::CorsEnabled | QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
+  QWebEngineUrlScheme::registerScheme(scheme);
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("lanternslide-flashplayer");
+  const QStringList args = QApplication::arguments();
+  // The player's files: given, else the build tree's, else the installed ones.
+  QString ruffleDir;
+  for (int i = 1; i + 1 < args.size(); ++i)
+    if (args[i] == "--ruffle") ruffleDir = args[i + 1];
+  for (const char* dir : {LS_RUFFLE_BUILD_DIR, LS_RUFFLE_INSTALL_DIR})
+    if (ruffleDir.isEmpty() && QFileInfo::exists(QString(dir) + "/ruffle.js")) ruffleDir = dir;
+  if (ruffleDir.isEmpty()) {
+    std::fputs("error the Ruffle player files are missing\n", stdout);
+    return 3;
+  }
+  lantern::flashplayer::PlayerWindow window(ruffleDir);
+  return QApplication::exec();
+}
