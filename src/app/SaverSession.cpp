@@ -1,15 +1,19 @@
 #include "app/SaverSession.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QThread>
 
 #include "app/ApplicationTitle.h"
+#include "app/PanelDisplay.h"
 #include "app/PreviewImage.h"
+#include "app/ShowFlash.h"
 #include "app/SurfaceView.h"
 #include "app/panel/CfgBox.h"
 #include "core/Blit.h"
@@ -89,6 +93,8 @@ void SaverSession::startSaver() {
 
   if (!readSaver(size)) return;
   exitLink_ = payload_->extra.Exitlink();
+  // The panel that movies play in: videos and Flash movies alike.
+  panelDisplay_ = std::make_unique<PanelDisplay>(*window_->panelDisplay(), window_->primaryView()->surface());
   installInputFilter();
 
   // One window per monitor: with a host window the host starts one process
@@ -103,10 +109,48 @@ void SaverSession::startSaver() {
   } else {
     window_->showOnPrimaryScreen();
   }
+  if (!startFlash()) return;
   startMedia();
   // The music starts before the first item is shown.
   media_->startMusic();
   startShow();
+}
+
+// The Flash control is created at start when the saver carries Flash (a
+// control section, or Flash items): its web engine takes seconds to start,
+// so it starts now rather than at the first movie. There is no control to
+// install from the payload here (that section is a Windows program and is
+// never written or run): when the installed module is missing or cannot
+// start, it is looked for once more, then the run ends with the message.
+bool SaverSession::startFlash() {
+  const bool flashItems = std::any_of(setup_->items.begin(), setup_->items.end(), [](const payload::ItemEntry& e) {
+    return itemKindOf(e.Ext) == ItemKind::Flash;
+  });
+  if (payload_->header.FlashControlSize <= 0 && !flashItems) return true;
+  const std::string exeDir = QFileInfo(QString::fromStdString(services_.exePath)).absolutePath().toStdString();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      flashControl_ = std::make_unique<platform::FlashPlayerProcess>(platform::findFlashPlayer(exeDir));
+      flashControl_->start();
+      break;
+    } catch (const media::FlashError& e) {
+      Trace(std::string("Flash control: ") + e.what());
+      flashControl_.reset();
+    }
+  }
+  if (!flashControl_) {
+    services_.cursor.show();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Screen Saver"),
+                    QStringLiteral("Unable to find Macromedia Shockwave Flash."), QMessageBox::Ok);
+    box.exec();
+    readFailed_ = true;
+    requestEnd(EndReason::StartFailed, 1);
+    return false;
+  }
+  flash_ = std::make_unique<media::SaverFlash>(*flashControl_, *panelDisplay_, random_);
+  showFlash_ = std::make_unique<ShowFlash>(*flash_);
+  flashTimer_ = std::make_unique<platform::QtShowTimer>();
+  return true;
 }
 
 bool SaverSession::readSaver(Size size) {
@@ -142,7 +186,6 @@ void SaverSession::startMedia() {
     ownPlayer_ = std::make_unique<platform::SaverMediaPlayer>();
     player_ = ownPlayer_.get();
   }
-  panelDisplay_ = std::make_unique<PanelDisplay>(*window_->panelDisplay(), window_->primaryView()->surface());
   const ShowSetup& setup = *setup_;
   media::MelodySource melodies;
   melodies.extract = [&setup](int k) {
@@ -197,11 +240,14 @@ void SaverSession::startShow() {
     transitions_ = std::make_unique<PlainCopyTransitions>();
   }
   timer_ = std::make_unique<platform::QtShowTimer>();
-  show_ = std::make_unique<SlideShow>(SlideShowServices{
+  SlideShowServices services{
       window_->primaryView()->surface(), second_, *setup_, *background_, loader_, random_, *timer_,
       *transitions_, [this](bool finish) { finishScreenSaver(finish); },
       [this](Bitmap32& into) { copyRect(into, {0, 0}, desktop_, desktop_.rect()); },
-      [this](const std::string& file, int sizeMode) { return startVideo(file, sizeMode); }});
+      [this](const std::string& file, int sizeMode) { return startVideo(file, sizeMode); }};
+  services.flash = showFlash_.get();
+  services.flashTimer = flashTimer_.get();
+  show_ = std::make_unique<SlideShow>(services);
   show_->start();
   desktop_.clear();
 }
@@ -391,6 +437,8 @@ void SaverSession::formClose(EndReason reason) {
   // windows it draws on go away.
   if (show_) show_->stop();
   stopMedia();
+  // The Flash module ends with the show (and its processes with it).
+  if (flashControl_) flashControl_->end();
   // A running effect preview ends at once, without its remaining frames.
   if (panel_) panel_->closing();
   // FormHide: the input filter goes with the window.

@@ -11,6 +11,7 @@
 //   background painted (its picture)        ShowBackground::paintAtRead
 //   melodies (PlayOneRandom)                payload::PayloadReader
 //   input filter, second monitor, window    SaverSession, TSSWindow
+//   Flash control (a show with Flash)       platform::FlashPlayerProcess
 //   media player, music                     media::SaverMedia, PanelDisplay
 //   first item, timer                       SlideShow::start (built from a ShowSetup)
 // Configuration: the first two rows, the settings, then the panel
@@ -44,8 +45,10 @@
 #include "core/Bitmap32.h"
 #include "core/Random.h"
 #include "media/SaverMedia.h"
+#include "media/SaverFlash.h"
 #include "payload/PayloadReader.h"
 #include "platform/CursorCounter.h"
+#include "platform/FlashPlayerProcess.h"
 #include "platform/QtMainThreadInvoker.h"
 #include "platform/QtShowTimer.h"
 #include "platform/X11HostWindow.h"
@@ -61,6 +64,8 @@
 namespace lantern::app {
 
 class CfgBox;
+class PanelDisplay;
+class ShowFlash;
 
 enum class EndReason {
   Closed,       // the show or the panel ended as the user asked
@@ -128,6 +133,7 @@ class SaverSession {
   void reportDamagedSettings();
   void failStart(const std::string& message);
 
+  [[nodiscard]] bool startFlash();
   void startMedia();
   [[nodiscard]] bool startVideo(const std::string& file, int sizeMode);
   void mediaNotify();
@@ -162,6 +168,11 @@ class SaverSession {
   std::unique_ptr<platform::QtShowTimer> timer_;
   std::unique_ptr<platform::QtMainThreadInvoker> invoker_;
   std::unique_ptr<ShowTransitions> transitions_;
+  // Flash items: the helper process, the panel it draws in, the show's seam.
+  std::unique_ptr<platform::FlashPlayerProcess> flashControl_;
+  std::unique_ptr<media::SaverFlash> flash_;
+  std::unique_ptr<ShowFlash> showFlash_;
+  std::unique_ptr<platform::QtShowTimer> flashTimer_;
   std::unique_ptr<SlideShow> show_;
   // The music and video items. The player goes before the windows it draws
   // into and the event loop do.

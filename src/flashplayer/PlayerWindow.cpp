@@ -189,6 +189,9 @@ void PlayerWindow::command(const QByteArray& line) {
     const QString moviePath = QString("/movie/%1.swf").arg(++movieCount_);
     handler_->setMovie(moviePath, f.readAll());
     runScript(QString("lsLoad(%1, %2)").arg(jsString("lsflash://app" + moviePath), mouse ? "true" : "false"));
+    // Without mouse input the pointer's events pass through to the saver.
+    view_->winId();
+    if (QWindow* w = view_->windowHandle()) w->setFlag(Qt::WindowTransparentForInput, !mouse);
     view_->show();
   } else if (verb == "play") {
     runScript("lsPlay()");

@@ -13,7 +13,7 @@
 
 #include "core/Random.h"
 #include "media/FlashControl.h"
-#include "media/SaverMedia.h"
+#include "media/VideoPanel.h"
 
 namespace lantern::media {
 

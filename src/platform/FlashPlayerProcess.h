@@ -1,0 +1,61 @@
+#pragma once
+// The Flash control on Linux: the lanternslide-flashplayer helper process
+// (Ruffle in a web engine), whose window goes into the movie panel.
+//
+// The web engine lives in its own process so that the saver without Flash
+// never loads it, and a crash of the engine only ends the movie: isPlaying()
+// turns false and the show moves on, as after a movie's own end. The helper
+// runs in a process group of its own and is ended with it; it also quits
+// when our end of its input closes, and dies with us.
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "media/FlashControl.h"
+
+namespace lantern::platform {
+
+// The helper program: beside `exeDir` (an installed or a build tree's bin/),
+// else where this build put it, else where it is installed; empty when none
+// of them is an executable file.
+[[nodiscard]] std::string findFlashPlayer(const std::string& exeDir);
+
+class FlashPlayerProcess final : public media::FlashControl {
+ public:
+  // program: the helper's path (empty: none was found; start() then fails).
+  explicit FlashPlayerProcess(std::string program);
+  ~FlashPlayerProcess() override;
+
+  void start() override;
+  void setMovie(const std::string& path, media::NativeWindow window, Size size, media::MouseInput mouse) override;
+  void play() override;
+  void stop() override;
+  [[nodiscard]] bool isPlaying() const override { return playing_ && running(); }
+  void close() override;
+  // Ends the helper and everything it started (also done when destroyed).
+  void end();
+
+  // Milliseconds from the last setMovie() to the movie's first drawn frame;
+  // nothing until it has been drawn.
+  [[nodiscard]] std::optional<qint64> firstFrameMs() const { return firstFrameMs_; }
+  [[nodiscard]] qint64 processId() const { return process_ ? process_->processId() : 0; }
+
+ private:
+  [[nodiscard]] bool running() const;
+  void send(const QByteArray& line);
+  void readEvents();
+  void event(const QByteArray& line);
+
+  std::string program_;
+  std::unique_ptr<QProcess> process_;
+  QByteArray pending_;
+  media::NativeWindow embeddedIn_ = 0;
+  bool playing_ = false;
+  QElapsedTimer sinceLoad_;
+  std::optional<qint64> firstFrameMs_;
+};
+
+}  // namespace lantern::platform

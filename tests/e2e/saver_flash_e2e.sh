@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# A packed saver of a red picture, a generated Flash movie and a blue picture
+# (pictures stretched over the screen, 2 s each; the movie centred, Duration
+# 20 s, a square crossing its 320 x 240 stage for 2 s, then its own stop).
+# The movie plays in its panel with the background around it, its pixels
+# move, its stop ends the item long before its Duration, and a key pressed
+# during the movie ends the saver with status 0, its Flash player gone too.
+source "$(dirname "$0")/lib.sh"
+: "${LS_PACK:?LS_PACK names lanternslide-pack}"
+: "${LS_SWFGEN:?LS_SWFGEN names lanternslide-swfgen}"
+[ -x "$LS_BIN/lanternslide-flashplayer" ] || { echo "SKIP: no Flash player built"; exit 77; }
+start_xvfb 640x480
+
+convert -size 64x48 xc:#ff0000 "$WORK/red.png"
+convert -size 64x48 xc:#0000ff "$WORK/blue.png"
+"$LS_SWFGEN" "$WORK/movie.swf" --size 320x240 --fps 24 --frames 48 || fail "no movie"
+"$LS_PACK" --engine "$LANTERNSLIDE" -o "$WORK/saver" \
+  --set Seconds=2 --set DisplayOrder=0 --set Stretch=1 --string Effect= \
+  --set ExitKeyboard=1 --set ExitMouseMove=1 --set BackColor1=#204080 --set BackColor2=#204080 \
+  --item "$WORK/red.png" \
+  --item "$WORK/movie.swf" --item-set SizeMode=2 --item-set Duration=20 \
+  --item "$WORK/blue.png" >/dev/null || fail "lanternslide-pack failed"
+
+export LANTERNSLIDE_TRACE="$WORK/trace"
+spawn "$WORK/saver" /s
+saver=$!
+
+# The panel: 321 x 241 at (640 div 2 - 321 div 2, 240 - 241 div 2) = (160, 120).
+now_ms() { date +%s%3N; }
+shot() { import -window root -crop 321x241+160+120 +repage "$1"; }
+traced() { grep -c "^$1" "$WORK/trace" 2>/dev/null || true; }
+loads_above() { [ "$(traced 'SWF moviewidth = 320')" -gt "$1" ]; }
+
+wait_for pixel_is 320 240 FF0000 || fail "no red picture: $(pixel 320 240)"
+loads_before=$(traced "SWF moviewidth = 320")
+wait_for loads_above "$loads_before" || fail "the movie was not loaded: $(cat "$WORK/trace")"
+load_ms=$(now_ms)
+grep -q "^SWF movieheight = 240$" "$WORK/trace" || fail "no movie height in the trace"
+# The movie's stage colour inside the panel, the background around it.
+wait_for pixel_is 320 130 203040 || fail "the movie is not drawn: $(pixel 320 130)"
+first_ms=$(now_ms)
+for xy in "5 5" "634 474" "150 240" "490 240"; do
+  pixel_is $xy 204080 || fail "background at ($xy) is $(pixel $xy)"
+done
+shot "$WORK/a.png"
+sleep 0.3
+shot "$WORK/b.png"
+moved=$(compare -metric AE "$WORK/a.png" "$WORK/b.png" null: 2>&1 || true)
+[ "${moved%% *}" -gt 100 ] 2>/dev/null || fail "the movie's pixels do not move ($moved)"
+
+# Its own stop ends the item: blue follows, well before the 20 s Duration.
+wait_for pixel_is 320 240 0000FF || fail "the show did not move on after the movie: $(pixel 320 240)"
+blue_ms=$(now_ms)
+grep -q "^Flash movie stopped$" "$WORK/trace" || fail "the movie's stop was not seen"
+echo "movie: first drawn frame seen $((first_ms - load_ms)) ms after its load was traced;" \
+     "blue $((blue_ms - load_ms)) ms after the load (the movie runs 2000 ms)"
+
+# The movie again; a key during it ends the saver and its player.
+helper=$(pgrep -P "$saver" -f lanternslide-flashplayer) || fail "no Flash player process"
+wait_for pixel_is 320 240 FF0000 || fail "no red the second time"
+wait_for pixel_is 320 130 203040 || fail "the movie did not play the second time"
+xdotool key space
+status=0
+wait_exit "$saver" || status=$?
+[ "$status" -eq 0 ] || fail "a key press during the movie: status $status"
+wait_for bash -c "! pgrep -g $helper >/dev/null" || fail "the Flash player's processes stayed: $(pgrep -a -g "$helper")"
+temp_folder_empty || fail "temporary files left: $(ls -A "$XDG_RUNTIME_DIR/lanternslide")"
+echo PASS
