@@ -95,6 +95,7 @@ void SaverSession::startSaver() {
   exitLink_ = payload_->extra.Exitlink();
   // The panel that movies play in: videos and Flash movies alike.
   panelDisplay_ = std::make_unique<PanelDisplay>(*window_->panelDisplay(), window_->primaryView()->surface());
+  if (!startFlash()) return;
   installInputFilter();
 
   // One window per monitor: with a host window the host starts one process
@@ -109,7 +110,6 @@ void SaverSession::startSaver() {
   } else {
     window_->showOnPrimaryScreen();
   }
-  if (!startFlash()) return;
   startMedia();
   // The music starts before the first item is shown.
   media_->startMusic();

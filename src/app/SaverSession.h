@@ -10,8 +10,8 @@
 //   temporary folder, item and mask lists   payload::PayloadReader
 //   background painted (its picture)        ShowBackground::paintAtRead
 //   melodies (PlayOneRandom)                payload::PayloadReader
-//   input filter, second monitor, window    SaverSession, TSSWindow
 //   Flash control (a show with Flash)       platform::FlashPlayerProcess
+//   input filter, second monitor, window    SaverSession, TSSWindow
 //   media player, music                     media::SaverMedia, PanelDisplay
 //   first item, timer                       SlideShow::start (built from a ShowSetup)
 // Configuration: the first two rows, the settings, then the panel
@@ -19,10 +19,11 @@
 //
 // Where each part joins the run: services from outside (URL opener, and the
 // media player and wallpaper setter beside it) come in through Services; the
-// music and the Flash control start in startSaver() after the input filter
-// and before startShow(); the show hands video items to startVideo(), and
-// the player's reports come back through mediaNotify(), which tells the show
-// when a video has ended; F2 reaches setCurrentImageAsWallpaper(), which has
+// Flash control starts in startSaver() before the input filter, the music
+// after it and before startShow(); the show hands video items to
+// startVideo(), and the player's reports come back through mediaNotify(),
+// which tells the show when a video has ended; F2 reaches
+// setCurrentImageAsWallpaper(), which has
 // the ShowSetup's files (extract(item, TempFileKind::Wallpaper)) and the
 // show's current picture; the panel's widgets go into
 // window().configurationPanel() in startConfiguration().

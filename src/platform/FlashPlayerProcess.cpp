@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFileInfo>
+#include <cstdlib>
 
 #include "core/Trace.h"
 
@@ -22,6 +23,9 @@ bool isExecutable(const std::string& path) {
 }  // namespace
 
 std::string findFlashPlayer(const std::string& exeDir) {
+  // A player chosen by the user (tests use it to take the player away).
+  if (const char* chosen = std::getenv("LANTERNSLIDE_FLASHPLAYER"))
+    return isExecutable(chosen) ? std::string(chosen) : std::string();
   const std::string name = "lanternslide-flashplayer";
   for (const std::string& candidate :
        {exeDir + "/" + name, exeDir + "/../libexec/lanternslide/" + name, std::string(LS_FLASHPLAYER_BUILT),

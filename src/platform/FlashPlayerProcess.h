@@ -18,9 +18,10 @@
 
 namespace lantern::platform {
 
-// The helper program: beside `exeDir` (an installed or a build tree's bin/),
-// else where this build put it, else where it is installed; empty when none
-// of them is an executable file.
+// The helper program: the one $LANTERNSLIDE_FLASHPLAYER names when it is
+// set; else beside `exeDir` (an installed or a build tree's bin/), where this
+// build put it, or where it is installed. Empty when none is an executable
+// file.
 [[nodiscard]] std::string findFlashPlayer(const std::string& exeDir);
 
 class FlashPlayerProcess final : public media::FlashControl {
