@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A packed saver of a red picture, a generated Flash movie and a blue picture
 # (pictures stretched over the screen, 2 s each; the movie centred, Duration
-# 20 s, a square crossing its 320 x 240 stage for 2 s, then its own stop).
+# 20 s, a square crossing its 320 x 240 stage for 5 s, then its own stop).
 # The movie plays in its panel with the background around it, its pixels
 # move, its stop ends the item long before its Duration, and a key pressed
 # during the movie ends the saver with status 0, its Flash player gone too.
@@ -13,7 +13,7 @@ start_xvfb 640x480
 
 convert -size 64x48 xc:#ff0000 "$WORK/red.png"
 convert -size 64x48 xc:#0000ff "$WORK/blue.png"
-"$LS_SWFGEN" "$WORK/movie.swf" --size 320x240 --fps 24 --frames 48 || fail "no movie"
+"$LS_SWFGEN" "$WORK/movie.swf" --size 320x240 --fps 24 --frames 120 || fail "no movie"
 "$LS_PACK" --engine "$LANTERNSLIDE" -o "$WORK/saver" \
   --set Seconds=2 --set DisplayOrder=0 --set Stretch=1 --string Effect= \
   --set ExitKeyboard=1 --set ExitMouseMove=1 --set BackColor1=#204080 --set BackColor2=#204080 \
@@ -53,7 +53,7 @@ wait_for pixel_is 320 240 0000FF || fail "the show did not move on after the mov
 blue_ms=$(now_ms)
 grep -q "^Flash movie stopped$" "$WORK/trace" || fail "the movie's stop was not seen"
 echo "movie: first drawn frame seen $((first_ms - load_ms)) ms after its load was traced;" \
-     "blue $((blue_ms - load_ms)) ms after the load (the movie runs 2000 ms)"
+     "blue $((blue_ms - load_ms)) ms after the load (the movie runs 5000 ms)"
 
 # The movie again; a key during it ends the saver and its player.
 helper=$(pgrep -P "$saver" -f lanternslide-flashplayer) || fail "no Flash player process"
