@@ -41,9 +41,17 @@ wait_colour() {
   fail "the centre never showed $1 (last $now)"
 }
 wait_colour FF0000 00FF00
-for xy in "0 0" "639 479"; do
-  pixel_is $xy FF0000 || fail "red does not cover ($xy): $(pixel $xy)"
+# Red covers the screen: centre and both corners red in one capture, before
+# the centre moves on (the three are read together, so a slow probe on a busy
+# machine cannot see the next picture at a corner).
+covered=
+for i in $(seq 1 100); do
+  shot=$("$LS_PROBE" pixels 320 240 0 0 639 479 | tr '\n' ' ')
+  [ "$shot" = "FF0000 FF0000 FF0000 " ] && covered=1 && break
+  [ "${shot%% *}" = FF0000 ] || break
+  sleep 0.05
 done
+[ -n "$covered" ] || fail "red does not cover the screen (centre, corners: $shot)"
 wait_colour 00FF00 0000FF
 wait_colour 0000FF FF0000
 wait_colour FF0000 00FF00
