@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
           "--no-sandbox --disable-gpu --autoplay-policy=no-user-gesture-required --lang=en-US");
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  // The view's frames reach the window through Qt Quick: its software
+  // renderer costs a third of what OpenGL on a software rasteriser does.
+  if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
   QWebEngineUrlScheme scheme(lantern::flashplayer::kScheme);
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
   scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed |
