@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace lantern {
 
@@ -10,7 +11,12 @@ void Bitmap32::resize(int width, int height) {
     throw std::length_error("Bitmap32: bad size");
   }
   const std::size_t n = std::size_t(width) * std::size_t(height);
-  if (pixels_.size() < n) pixels_.resize(n);
+  if (capacity_ < n) {
+    pixels_.reset();  // the old block goes before the new one comes
+    capacity_ = 0;
+    pixels_.reset(new Pixel[n]);  // default-initialised: not cleared
+    capacity_ = n;
+  }
   width_ = width;
   height_ = height;
 }
@@ -20,22 +26,30 @@ void Bitmap32::resize(int width, int height, Pixel fillWith) {
   fill(fillWith);
 }
 
-void Bitmap32::fill(Pixel p) { std::fill_n(pixels_.data(), pixelCount(), p); }
+void Bitmap32::fill(Pixel p) { std::fill_n(pixels_.get(), pixelCount(), p); }
 
 void Bitmap32::assign(const Bitmap32& other) {
   if (this == &other) return;
   resize(other.width_, other.height_);
-  std::copy_n(other.pixels_.data(), other.pixelCount(), pixels_.data());
+  std::copy_n(other.pixels_.get(), other.pixelCount(), pixels_.get());
+}
+
+void Bitmap32::swap(Bitmap32& other) noexcept {
+  std::swap(width_, other.width_);
+  std::swap(height_, other.height_);
+  std::swap(capacity_, other.capacity_);
+  std::swap(pixels_, other.pixels_);
 }
 
 void Bitmap32::clear() {
-  std::vector<Pixel>().swap(pixels_);
+  pixels_.reset();
+  capacity_ = 0;
   width_ = height_ = 0;
 }
 
 bool operator==(const Bitmap32& a, const Bitmap32& b) {
   return a.width_ == b.width_ && a.height_ == b.height_ &&
-         std::equal(a.pixels_.data(), a.pixels_.data() + a.pixelCount(), b.pixels_.data());
+         std::equal(a.pixels_.get(), a.pixels_.get() + a.pixelCount(), b.pixels_.get());
 }
 
 }  // namespace lantern

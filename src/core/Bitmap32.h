@@ -1,10 +1,13 @@
 #pragma once
 // A 32-bit picture, pixels 0xAARRGGBB, rows top to bottom without padding.
 // Resizing keeps the allocation when it is large enough, so frame-sized
-// buffers can be reused from one picture to the next.
+// buffers can be reused from one picture to the next. New memory is not
+// cleared: a decoder that fills every row pays for no zero-fill, and the
+// pages of rows that were never written cost no memory.
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/Color.h"
@@ -19,6 +22,18 @@ class Bitmap32 {
 
   Bitmap32() = default;
   Bitmap32(int width, int height, Pixel fill = 0xFF000000) { resize(width, height, fill); }
+  Bitmap32(const Bitmap32& other) { assign(other); }
+  Bitmap32& operator=(const Bitmap32& other) {
+    assign(other);
+    return *this;
+  }
+  Bitmap32(Bitmap32&& other) noexcept { swap(other); }
+  Bitmap32& operator=(Bitmap32&& other) noexcept {
+    Bitmap32 taken(std::move(other));
+    swap(taken);
+    return *this;
+  }
+  void swap(Bitmap32& other) noexcept;
 
   [[nodiscard]] int width() const { return width_; }
   [[nodiscard]] int height() const { return height_; }
@@ -29,11 +44,11 @@ class Bitmap32 {
 
   [[nodiscard]] Pixel* scanline(int y) {
     assert(y >= 0 && y < height_);
-    return pixels_.data() + std::size_t(y) * std::size_t(width_);
+    return pixels_.get() + std::size_t(y) * std::size_t(width_);
   }
   [[nodiscard]] const Pixel* scanline(int y) const {
     assert(y >= 0 && y < height_);
-    return pixels_.data() + std::size_t(y) * std::size_t(width_);
+    return pixels_.get() + std::size_t(y) * std::size_t(width_);
   }
   [[nodiscard]] Pixel pixel(int x, int y) const {
     assert(x >= 0 && x < width_);
@@ -43,11 +58,12 @@ class Bitmap32 {
     assert(x >= 0 && x < width_);
     scanline(y)[x] = p;
   }
-  [[nodiscard]] Pixel* bits() { return pixels_.data(); }
-  [[nodiscard]] const Pixel* bits() const { return pixels_.data(); }
+  [[nodiscard]] Pixel* bits() { return pixels_.get(); }
+  [[nodiscard]] const Pixel* bits() const { return pixels_.get(); }
   [[nodiscard]] std::size_t pixelCount() const { return std::size_t(width_) * std::size_t(height_); }
 
-  // New size; contents are unspecified afterwards unless fill is given.
+  // New size; contents are unspecified afterwards unless fill is given (the
+  // allocation is kept when it is large enough, else replaced uncleared).
   // Throws std::length_error for negative sizes or more than kMaxPixels.
   void resize(int width, int height);
   void resize(int width, int height, Pixel fill);
@@ -62,7 +78,8 @@ class Bitmap32 {
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<Pixel> pixels_;
+  std::size_t capacity_ = 0;  // pixels
+  std::unique_ptr<Pixel[]> pixels_;
 };
 
 }  // namespace lantern

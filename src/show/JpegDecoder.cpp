@@ -89,15 +89,12 @@ Size readJpegSize(const std::filesystem::path& path) {
   return {int(s.cinfo.image_width), int(s.cinfo.image_height)};
 }
 
-Size decodeJpeg(const std::filesystem::path& path, Bitmap32& out, int denominator,
+Size decodeJpeg(const std::filesystem::path& path, PictureRows& rows, int denominator,
                 std::int64_t maxPixels) {
   Session s(path);
   // Nothing with a destructor lives between here and the decoder calls, so
   // the jump back from onJpegError skips no cleanup.
-  if (setjmp(s.err.jump)) {
-    out.clear();
-    fail(s);
-  }
+  if (setjmp(s.err.jump)) fail(s);
   jpeg_create_decompress(&s.cinfo);
   // Progressive files keep all coefficients in memory: bound that too.
   s.cinfo.mem->max_memory_to_use = static_cast<long>(std::min<std::int64_t>(
@@ -115,7 +112,7 @@ Size decodeJpeg(const std::filesystem::path& path, Bitmap32& out, int denominato
   if (ow <= 0 || oh <= 0 || ow * oh > maxPixels || ow * oh > Bitmap32::kMaxPixels) {
     throw PictureError("JPEG: picture too large");
   }
-  out.resize(int(ow), int(oh));
+  rows.begin({int(ow), int(oh)});
 
   jpeg_start_decompress(&s.cinfo);
   const bool inverted = s.cinfo.saw_Adobe_marker;
@@ -123,14 +120,13 @@ Size decodeJpeg(const std::filesystem::path& path, Bitmap32& out, int denominato
   thread_local std::vector<std::uint8_t> cmykRow;
   if (cmyk) cmykRow.resize(std::size_t(ow) * 4);
   while (s.cinfo.output_scanline < s.cinfo.output_height) {
-    const int y = int(s.cinfo.output_scanline);
-    JSAMPROW row = cmyk ? cmykRow.data() : reinterpret_cast<JSAMPROW>(out.scanline(y));
+    Pixel* out = rows.next();
+    JSAMPROW row = cmyk ? cmykRow.data() : reinterpret_cast<JSAMPROW>(out);
     if (jpeg_read_scanlines(&s.cinfo, &row, 1) != 1) break;
-    if (cmyk) cmykRowToPixels(cmykRow.data(), out.scanline(y), int(ow), inverted);
+    if (cmyk) cmykRowToPixels(cmykRow.data(), out, int(ow), inverted);
+    rows.commit();
   }
-  // Rows the decoder could not deliver (a truncated file) stay black.
-  for (int y = int(s.cinfo.output_scanline); y < int(oh); ++y)
-    std::fill_n(out.scanline(y), ow, 0xFF000000u);
+  rows.finish(0xFF000000u);
   jpeg_abort_decompress(&s.cinfo);
   return full;
 }

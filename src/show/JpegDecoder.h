@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/Bitmap32.h"
+#include "show/PictureRows.h"
 
 namespace lantern {
 
@@ -14,10 +15,12 @@ namespace lantern {
 // The JPEG's own size from its header; throws PictureError.
 [[nodiscard]] Size readJpegSize(const std::filesystem::path& file);
 
-// Decodes at 1/denominator; throws PictureError when the file is damaged or
-// the decoded picture would hold more than maxPixels pixels (or the decoder
-// would need more than a proportional amount of working memory).
-Size decodeJpeg(const std::filesystem::path& file, Bitmap32& out, int denominator,
+// Decodes at 1/denominator into rows and answers the picture's own size;
+// throws PictureError when the file is damaged or the decoded picture would
+// hold more than maxPixels pixels (or the decoder would need more than a
+// proportional amount of working memory). Rows a truncated file cannot
+// deliver are black.
+Size decodeJpeg(const std::filesystem::path& file, PictureRows& rows, int denominator,
                 std::int64_t maxPixels);
 
 }  // namespace lantern

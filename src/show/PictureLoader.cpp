@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 
-#include "show/Blend.h"
+#include "show/BmpDecoder.h"
 #include "show/JpegDecoder.h"
+#include "show/PictureRows.h"
+#include "show/PngDecoder.h"
+#include "show/TiffDecoder.h"
 
 namespace lantern {
 namespace {
@@ -72,51 +76,50 @@ void checkCap(Size s, std::int64_t maxPixels) {
     throw PictureError("picture too large");
 }
 
-Size loadWithQt(const std::filesystem::path& file, PictureFormat f, Bitmap32& out,
+// The formats without a row decoder of their own (and bitmaps in encodings
+// the row decoders leave alone): Qt decodes the whole picture, which then
+// passes through the rows like any other.
+Size loadWithQt(const std::filesystem::path& file, PictureFormat f, PictureRows& rows,
                 std::int64_t maxPixels) {
   QImageReader reader;
   prepareReader(reader, file, f, maxPixels);
   const QSize qs = reader.size();
   if (!qs.isValid()) throw PictureError("unreadable picture header: " + file.string());
-  const Size size{qs.width(), qs.height()};
-  checkCap(size, maxPixels);
-
-  // 32-bit formats decode straight into the bitmap's own memory.
-  const QImage::Format fmt = reader.imageFormat();
-  if (fmt == QImage::Format_RGB32 || fmt == QImage::Format_ARGB32 ||
-      fmt == QImage::Format_ARGB32_Premultiplied) {
-    out.resize(size.width, size.height);
-    QImage wrap(reinterpret_cast<uchar*>(out.bits()), size.width, size.height,
-                size.width * 4, fmt);
-    if (!reader.read(&wrap)) {
-      out.clear();
-      throw PictureError("damaged picture: " + reader.errorString().toStdString());
-    }
-    if (wrap.constBits() == reinterpret_cast<const uchar*>(out.bits()) && wrap.format() == fmt &&
-        wrap.size() == qs) {
-      if (fmt == QImage::Format_ARGB32)
-        for (int y = 0; y < size.height; ++y) premultiplyRow(out.scanline(y), size.width);
-      return size;
-    }
-    // The decoder made its own image after all: fall through to a copy.
-    QImage img = wrap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    out.resize(img.width(), img.height());
-    for (int y = 0; y < img.height(); ++y)
-      std::copy_n(reinterpret_cast<const Pixel*>(img.constScanLine(y)), img.width(),
-                  out.scanline(y));
-    return {img.width(), img.height()};
-  }
-
+  checkCap({qs.width(), qs.height()}, maxPixels);
   QImage img;
   if (!reader.read(&img)) throw PictureError("damaged picture: " + reader.errorString().toStdString());
   if (img.format() != QImage::Format_ARGB32_Premultiplied)
     img.convertTo(QImage::Format_ARGB32_Premultiplied);
   if (img.isNull()) throw PictureError("picture could not be converted");
-  checkCap({img.width(), img.height()}, maxPixels);
-  out.resize(img.width(), img.height());
-  for (int y = 0; y < img.height(); ++y)
-    std::copy_n(reinterpret_cast<const Pixel*>(img.constScanLine(y)), img.width(), out.scanline(y));
-  return {img.width(), img.height()};
+  const Size size{img.width(), img.height()};
+  checkCap(size, maxPixels);
+  rows.begin(size);
+  for (int y = 0; y < size.height; ++y) {
+    std::copy_n(reinterpret_cast<const Pixel*>(img.constScanLine(y)), size.width, rows.next());
+    rows.commit();
+  }
+  return size;
+}
+
+Size decode(const std::filesystem::path& file, PictureFormat f, PictureRows& rows, Size drawnSize,
+            PictureUse use, std::int64_t maxPixels) {
+  switch (f) {
+    case PictureFormat::Jpeg: {
+      const Size full = readJpegSize(file);
+      return decodeJpeg(file, rows, jpegScaleDenominator(full, drawnSize), maxPixels);
+    }
+    case PictureFormat::Png: return decodePng(file, rows, maxPixels);
+    case PictureFormat::Bmp: {
+      const BmpAlpha alpha = use == PictureUse::Mask ? BmpAlpha::Keep : BmpAlpha::Ignore;
+      if (const std::optional<Size> s = decodeBmp(file, rows, maxPixels, alpha)) return *s;
+      break;
+    }
+    case PictureFormat::Tiff:
+      if (const std::optional<Size> s = decodeTiff(file, rows, maxPixels)) return *s;
+      break;
+    default: break;
+  }
+  return loadWithQt(file, f, rows, maxPixels);
 }
 
 }  // namespace
@@ -146,14 +149,12 @@ Size PictureLoader::probe(const std::filesystem::path& file) const {
   return {qs.width(), qs.height()};
 }
 
-Size PictureLoader::load(const std::filesystem::path& file, Bitmap32& out, Size drawnSize) const {
+Size PictureLoader::load(const std::filesystem::path& file, Bitmap32& out, Size drawnSize,
+                         PictureUse use) const {
   try {
     const PictureFormat f = formatOfFile(file);
-    if (f == PictureFormat::Jpeg) {
-      const Size full = readJpegSize(file);
-      return decodeJpeg(file, out, jpegScaleDenominator(full, drawnSize), maxPixels_);
-    }
-    return loadWithQt(file, f, out, maxPixels_);
+    PictureRows rows(out, drawnSize);
+    return decode(file, f, rows, drawnSize, use, maxPixels_);
   } catch (const std::length_error&) {
     out.clear();
     throw PictureError("picture too large");

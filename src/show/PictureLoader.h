@@ -2,7 +2,9 @@
 // Decodes a picture file into a Bitmap32, choosing the decoder by the file's
 // extension. Decoding is bounded: a picture whose decoded size would exceed
 // the loader's pixel cap is refused from its header, before any large
-// allocation, like a damaged file.
+// allocation, like a damaged file. JPEG, PNG, BMP and TIFF pictures arrive
+// row by row: one that will be drawn much smaller is shrunk on the way
+// (PictureRows.h), and memory follows the rows the file actually holds.
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -27,6 +29,10 @@ enum class ItemKind { Picture, Flash, Video };
 enum class PictureFormat { Unknown, Bmp, Ico, Jpeg, Tiff, Png, Gif };
 [[nodiscard]] PictureFormat pictureFormatOf(std::string_view ext);  // with or without the dot
 
+// What a picture is loaded for: a mask keeps the alpha of a 32-bit bitmap,
+// a picture is drawn opaque (BmpDecoder.h).
+enum class PictureUse { Picture, Mask };
+
 class PictureLoader {
  public:
   static constexpr std::int64_t kDefaultMaxPixels = 200'000'000;
@@ -40,11 +46,13 @@ class PictureLoader {
 
   // Decodes the file into out as premultiplied 0xAARRGGBB pixels and returns
   // the picture's own size. drawnSize is the size the picture will be drawn
-  // at; a JPEG that will be shrunk at least 2, 4 or 8 times in both
-  // directions anyway is decoded at that fraction, so out may be smaller
-  // than the returned size. An empty drawnSize asks for the full size.
-  // Throws PictureError; out is then left empty.
-  Size load(const std::filesystem::path& file, Bitmap32& out, Size drawnSize = {}) const;
+  // at: a JPEG that will be shrunk at least 2, 4 or 8 times in both
+  // directions anyway is decoded at that fraction, and a direction still
+  // shrunk more than twice is area-averaged to the drawn length, so out may
+  // be smaller than the returned size. An empty drawnSize asks for the full
+  // size. Throws PictureError; out is then left empty.
+  Size load(const std::filesystem::path& file, Bitmap32& out, Size drawnSize = {},
+            PictureUse use = PictureUse::Picture) const;
 
  private:
   std::int64_t maxPixels_;

@@ -129,7 +129,7 @@ void SlideShow::stop() {
   itemMask_.clear();
 }
 
-void SlideShow::loadMask(int maskIndex) {
+void SlideShow::loadMask(int maskIndex, Size drawnSize) {
   itemMask_.clear();
   if (maskIndex < 0 || std::size_t(maskIndex) >= s_.setup.masks.size()) return;
   const payload::MaskEntry& m = s_.setup.masks[std::size_t(maskIndex)];
@@ -138,7 +138,7 @@ void SlideShow::loadMask(int maskIndex) {
     if (!file) return;
     // Decoded pictures are premultiplied: the blue channel is the mask drawn
     // over black whatever its kind, which is what the blend reads.
-    s_.loader.load(file.path(), itemMask_);
+    s_.loader.load(file.path(), itemMask_, drawnSize, PictureUse::Mask);
   } catch (const std::exception& e) {
     itemMask_.clear();
     Trace(std::string("Mask not loaded: ") + e.what());
@@ -180,7 +180,7 @@ void SlideShow::composePicture(int index, const payload::ItemEntry& item, const 
   const Rect r = destinationRect(mode, area, own, s_.random);
   s_.loader.load(file, itemBitmap_, r.size());
   ApplyFilter(itemBitmap_, item.Filter);
-  if (item.MaskIndex >= 0) loadMask(item.MaskIndex);
+  if (item.MaskIndex >= 0) loadMask(item.MaskIndex, r.size());
   BlendPicture(itemBitmap_, composite_, r, item.MaskIndex >= 0 ? &itemMask_ : nullptr);
   state_.currentPicture = index;
   state_.currentItem = index;

@@ -85,7 +85,7 @@ class SlideShow {
   void chooseNext();
   [[nodiscard]] std::vector<ItemTiming> timings() const;
   void composePicture(int index, const payload::ItemEntry& item, const std::string& file);
-  void loadMask(int maskIndex);
+  void loadMask(int maskIndex, Size drawnSize);
   // The screens behind a movie show the Composite (background or desktop).
   void showCompositeBehindMovie();
   void startFlash(int index, const payload::ItemEntry& item, payload::TempFile file);

@@ -5,15 +5,83 @@
 #include <QPainter>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "TestApplication.h"
+#include "show/Blend.h"
 #include "show/JpegDecoder.h"
 #include "show/PictureLoader.h"
+#include "show/PictureRows.h"
 
 namespace lantern {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A Windows bitmap, bottom-up unless topDown: `values` holds one raw value per
+// pixel (a palette index, or the 16/24/32-bit pixel), row by row from the top.
+// masks: none for plain pixels, else red, green, blue[, alpha].
+std::string bmpBytes(int w, int h, int bpp, const std::vector<std::uint32_t>& values,
+                     const std::vector<std::uint32_t>& masks = {},
+                     const std::vector<std::uint32_t>& palette = {}, bool topDown = false) {
+  const int stride = ((w * bpp + 31) / 32) * 4;
+  std::string data(std::size_t(stride * h), '\0');
+  for (int y = 0; y < h; ++y) {
+    char* row = &data[std::size_t(stride * (topDown ? y : h - 1 - y))];
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t v = values[std::size_t(y * w + x)];
+      if (bpp < 8) {
+        const int per = 8 / bpp;
+        row[x / per] = char(row[x / per] | char(v << (8 - bpp * (x % per + 1))));
+      } else {
+        for (int b = 0; b < bpp / 8; ++b) row[x * (bpp / 8) + b] = char(v >> (8 * b));
+      }
+    }
+  }
+  std::string header(54, '\0');
+  auto put = [](std::string& s, std::size_t at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) s[at + std::size_t(i)] = char(v >> (8 * i));
+  };
+  std::string extra;
+  for (std::uint32_t m : masks) {
+    std::string b(4, '\0');
+    put(b, 0, m, 4);
+    extra += b;
+  }
+  for (std::uint32_t c : palette) {
+    std::string b(4, '\0');
+    put(b, 0, c, 4);
+    extra += b;
+  }
+  header[0] = 'B';
+  header[1] = 'M';
+  put(header, 2, std::uint32_t(54 + extra.size() + data.size()), 4);
+  put(header, 10, std::uint32_t(54 + extra.size()), 4);
+  put(header, 14, 40, 4);
+  put(header, 18, std::uint32_t(w), 4);
+  put(header, 22, std::uint32_t(topDown ? -h : h), 4);
+  put(header, 26, 1, 2);
+  put(header, 28, std::uint32_t(bpp), 2);
+  put(header, 30, masks.empty() ? 0 : masks.size() == 4 ? 6 : 3, 4);
+  put(header, 46, std::uint32_t(palette.size()), 4);
+  return header + extra + data;
+}
+
+// Columns of one white pixel in every four on black.
+QImage linePattern(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(Qt::black);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; x += 4) img.setPixel(x, y, 0xFFFFFFFF);
+  return img;
+}
+
+double meanGreen(const Bitmap32& b, Rect r) {
+  double sum = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) sum += (b.pixel(x, y) >> 8) & 0xFF;
+  return sum / double(r.width() * r.height());
+}
 
 class PictureLoaderTest : public ::testing::Test {
  protected:
@@ -129,17 +197,17 @@ TEST_F(PictureLoaderTest, JpegScaledDecodingKeepsTheFileSize) {
   const Case cases[] = {
       {{}, {64, 48}},        // full size asked
       {{64, 48}, {64, 48}},  // drawn 1:1
-      {{33, 20}, {64, 48}},  // shrunk less than 2x in one direction
+      {{33, 20}, {64, 20}},  // under 2x across (kept), over 2x down (averaged)
       {{32, 24}, {32, 24}},
       {{16, 12}, {16, 12}},
       {{8, 6}, {8, 6}},
-      {{2, 2}, {8, 6}},  // never below 1/8
+      {{2, 2}, {2, 2}},  // 1/8, then averaged the rest of the way
   };
   for (const Case& c : cases) {
     Bitmap32 out;
     EXPECT_EQ(PictureLoader().load(p, out, c.drawn), (Size{64, 48}));
     EXPECT_EQ(out.size(), c.decoded) << c.drawn.width << "x" << c.drawn.height;
-    EXPECT_GT((out.pixel(1, out.height() / 2) >> 16) & 0xFF, 200u);
+    EXPECT_GT((out.pixel(0, out.height() / 2) >> 16) & 0xFF, 200u);
   }
   EXPECT_EQ(jpegScaleDenominator({6000, 4000}, {1620, 1080}), 2);
   EXPECT_EQ(jpegScaleDenominator({5640, 3172}, {1920, 1080}), 2);
@@ -198,6 +266,136 @@ TEST_F(PictureLoaderTest, BadFilesAreRefused) {
   EXPECT_THROW(PictureLoader(1000).load(save(halves(40, 30), "c.jpg", "jpeg"), out), PictureError);
   // Scaled decoding counts the decoded size: 1/8 of 40 x 30 is 5 x 4.
   EXPECT_NO_THROW(PictureLoader(1000).load(dir_ / "c.jpg", out, {5, 3}));
+}
+
+TEST(PictureRows, KeptSizeShrinksOnlyDirectionsShrunkMoreThanTwice) {
+  struct Case { Size decoded, drawn, kept; };
+  const Case cases[] = {
+      {{2560, 1920}, {640, 480}, {640, 480}},   // 4x: averaged to the drawn size
+      {{2560, 1920}, {1280, 960}, {2560, 1920}}, // exactly 2x: bilinear does it
+      {{2561, 1920}, {1280, 960}, {1280, 1920}}, // just over 2x in one direction
+      {{100, 100}, {400, 300}, {100, 100}},      // enlarged
+      {{1000, 100}, {100, 100}, {100, 100}},     // stretched: shrunk along x only
+      {{1000, 100}, {}, {1000, 100}},            // full size asked
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(keptSize(c.decoded, c.drawn), c.kept) << c.decoded.width << "x" << c.decoded.height;
+}
+
+TEST_F(PictureLoaderTest, LinePatternShrinksToItsAverageInEveryFormat) {
+  // 2560 x 1920, one white column in four, fitted to 640 x 480 and to a
+  // ratio that is no whole number: every format shows the columns' average
+  // (a quarter of white), not black or stripes.
+  const QImage img = linePattern(2560, 1920);
+  const fs::path files[] = {save(img, "lines.png", "png"), save(img, "lines.jpg", "jpeg", 95),
+                            save(img, "lines.bmp", "bmp"), save(img, "lines.tif", "tiff")};
+  for (const Size target : {Size{640, 480}, Size{600, 450}}) {
+    std::vector<double> means;
+    for (const fs::path& p : files) {
+      SCOPED_TRACE(p.filename().string() + " to " + std::to_string(target.width));
+      Bitmap32 decoded, composite(target.width, target.height, 0xFF0000FF);
+      PictureLoader().load(p, decoded, target);
+      EXPECT_LE(decoded.width(), 2 * target.width);
+      BlendPicture(decoded, composite, Rect::fromSize(target));
+      const double mean = meanGreen(composite, Rect::fromSize(target));
+      EXPECT_NEAR(mean, 63.75, 2.0);
+      means.push_back(mean);
+      // Lossless at a whole ratio: flat everywhere (at 4.27:1 the area under
+      // a pixel holds one or two columns, 64 or 76, no black, no stripes).
+      if (p.extension() != ".jpg" && target.width == 640) {
+        for (int y = 0; y < target.height; y += 7)
+          for (int x = 0; x < target.width; x += 5)
+            ASSERT_NEAR(int((composite.pixel(x, y) >> 8) & 0xFF), 64, 2)
+                << x << "," << y << " kept " << decoded.width() << "x" << decoded.height();
+      }
+    }
+    EXPECT_NEAR(means[0], means[1], 2.0);  // PNG and JPEG alike
+  }
+}
+
+TEST_F(PictureLoaderTest, BitmapsOfEveryDepthAndLayout) {
+  // 4 x 2: red, green, blue, white / black, grey, red, blue.
+  const std::vector<Pixel> want = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
+                                   0xFF000000, 0xFF808080, 0xFFFF0000, 0xFF0000FF};
+  // RGBQUAD entries read as little-endian words: 0x00RRGGBB.
+  const std::vector<std::uint32_t> palette = {0x000000FF /* blue */, 0x0000FF00, 0x00000000,
+                                              0x00FFFFFF, 0x00808080, 0x00FF0000 /* red */};
+  const std::vector<std::uint32_t> indexes = {5, 1, 0, 3, 2, 4, 5, 0};
+  auto r565 = [](Pixel p) {
+    return std::uint32_t(((p >> 19) & 0x1F) << 11 | ((p >> 10) & 0x3F) << 5 | ((p >> 3) & 0x1F));
+  };
+  auto r555 = [](Pixel p) {
+    return std::uint32_t(((p >> 19) & 0x1F) << 10 | ((p >> 11) & 0x1F) << 5 | ((p >> 3) & 0x1F));
+  };
+  std::vector<std::uint32_t> v565, v555, v24, v32;
+  for (Pixel p : want) {
+    v565.push_back(r565(p));
+    v555.push_back(r555(p));
+    v24.push_back(p & 0xFFFFFF);
+    v32.push_back(p);
+  }
+  struct Case { const char* name; std::string bytes; int tolerance; };
+  const Case cases[] = {
+      {"p8.bmp", bmpBytes(4, 2, 8, indexes, {}, palette), 0},
+      {"p4.bmp", bmpBytes(4, 2, 4, indexes, {}, palette), 0},
+      {"p8top.bmp", bmpBytes(4, 2, 8, indexes, {}, palette, true), 0},
+      {"c24.bmp", bmpBytes(4, 2, 24, v24), 0},
+      {"c24top.bmp", bmpBytes(4, 2, 24, v24, {}, {}, true), 0},
+      {"c32.bmp", bmpBytes(4, 2, 32, v32), 0},
+      {"c555.bmp", bmpBytes(4, 2, 16, v555), 8},
+      {"c565.bmp", bmpBytes(4, 2, 16, v565, {0xF800, 0x07E0, 0x001F}), 8},
+      {"c32masks.bmp", bmpBytes(4, 2, 32, v32, {0x00FF0000, 0x0000FF00, 0x000000FF}), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap32 out;
+    ASSERT_EQ(PictureLoader().load(write(c.name, c.bytes), out), (Size{4, 2}));
+    for (int i = 0; i < 8; ++i) {
+      const Pixel got = out.pixel(i % 4, i / 4);
+      EXPECT_EQ(got >> 24, 0xFFu) << i;
+      for (int sh : {0, 8, 16})
+        EXPECT_NEAR(int((got >> sh) & 0xFF), int((want[std::size_t(i)] >> sh) & 0xFF), c.tolerance) << i;
+    }
+  }
+  // One bit a pixel, as Qt writes it.
+  QImage mono(9, 3, QImage::Format_Mono);
+  mono.fill(0);
+  mono.setColor(0, qRgb(0, 0, 0));
+  mono.setColor(1, qRgb(255, 255, 255));
+  mono.setPixel(8, 2, 1);
+  Bitmap32 out;
+  ASSERT_EQ(PictureLoader().load(save(mono, "mono.bmp", "bmp"), out), (Size{9, 3}));
+  EXPECT_EQ(out.pixel(8, 2), 0xFFFFFFFFu);
+  EXPECT_EQ(out.pixel(7, 2), 0xFF000000u);
+}
+
+TEST_F(PictureLoaderTest, MaskBitmapsKeepTheirAlphaUnlessItIsAllZero) {
+  // White everywhere; alpha 0 on the left half, 255 on the right.
+  const std::vector<std::uint32_t> halves = {0x00FFFFFF, 0x00FFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                                             0x00FFFFFF, 0x00FFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  const fs::path half = write("half.bmp", bmpBytes(4, 2, 32, halves));
+  const fs::path halfMasked = write("halfm.bmp", bmpBytes(4, 2, 32, halves, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}));
+  const fs::path zero = write("zero.bmp", bmpBytes(4, 2, 32, std::vector<std::uint32_t>(8, 0x00FFFFFF)));
+  PictureLoader loader;
+  for (const fs::path& p : {half, halfMasked}) {
+    SCOPED_TRACE(p.filename().string());
+    Bitmap32 mask, picture;
+    loader.load(p, mask, {}, PictureUse::Mask);
+    EXPECT_EQ(mask.pixel(0, 0), 0u);
+    EXPECT_EQ(mask.pixel(3, 1), 0xFFFFFFFFu);
+    loader.load(p, picture);  // a picture is drawn opaque
+    EXPECT_EQ(picture, Bitmap32(4, 2, 0xFFFFFFFF));
+  }
+  Bitmap32 mask;
+  loader.load(zero, mask, {}, PictureUse::Mask);  // all-zero alpha: opaque
+  EXPECT_EQ(mask, Bitmap32(4, 2, 0xFFFFFFFF));
+
+  // Through the blend: the left half keeps the background.
+  loader.load(half, mask, {}, PictureUse::Mask);
+  Bitmap32 target(40, 20, 0xFF102030);
+  BlendPicture(Bitmap32(4, 2, 0xFFC08040), target, {0, 0, 40, 20}, &mask);
+  EXPECT_EQ(target.pixel(2, 10), 0xFF102030u);
+  EXPECT_EQ(target.pixel(37, 10), 0xFFC08040u);
 }
 
 TEST_F(PictureLoaderTest, TruncatedJpegStillDecodes) {

@@ -1,0 +1,224 @@
+#include "show/BmpDecoder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "show/Blend.h"
+#include "show/PictureLoader.h"
+
+namespace lantern {
+namespace {
+
+constexpr std::uint32_t kRgb = 0, kBitfields = 3, kAlphaBitfields = 6;
+
+std::uint32_t le32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+         std::uint32_t(p[3]) << 24;
+}
+std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+void readAt(std::FILE* f, std::int64_t at, void* into, std::size_t n) {
+  if (std::fseek(f, long(at), SEEK_SET) != 0 || std::fread(into, 1, n, f) != n)
+    throw PictureError("BMP: truncated file");
+}
+
+// One channel of a bit-field pixel, scaled to 8 bits.
+struct Channel {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  std::uint32_t max = 0;
+
+  static Channel of(std::uint32_t mask) {
+    Channel c{mask, 0, 0};
+    if (mask) {
+      c.shift = std::countr_zero(mask);
+      c.max = mask >> c.shift;
+    }
+    return c;
+  }
+  [[nodiscard]] std::uint32_t get(std::uint32_t px, std::uint32_t absent) const {
+    if (!mask) return absent;
+    const std::uint32_t v = (px & mask) >> shift;
+    if (max == 255) return v;
+    return std::uint32_t((std::uint64_t(v) * 255 + max / 2) / max);
+  }
+};
+
+struct Layout {
+  Size size;
+  bool bottomUp = true;
+  int bpp = 0;
+  std::int64_t dataOffset = 0;
+  std::int64_t stride = 0;
+  bool bitfields = false;  // masked 16- or 32-bit pixels
+  Channel r, g, b, a;
+  std::vector<Pixel> palette;
+};
+
+// Reads the headers; nullopt for an encoding left to others.
+std::optional<Layout> readLayout(std::FILE* f, std::int64_t fileSize) {
+  std::array<std::uint8_t, 14 + 124> h{};
+  readAt(f, 0, h.data(), 18);
+  if (h[0] != 'B' || h[1] != 'M') throw PictureError("BMP: not a bitmap");
+  const std::uint32_t headerSize = le32(&h[14]);
+  Layout l;
+  l.dataOffset = le32(&h[10]);
+  std::uint32_t compression = kRgb;
+  std::uint32_t colours = 0;
+  int paletteEntrySize = 4;
+  std::int64_t masksAt = 0;
+  if (headerSize == 12) {  // OS/2 core header
+    readAt(f, 14, &h[14], 12);
+    l.size = {le16(&h[18]), le16(&h[20])};
+    l.bpp = le16(&h[24]);
+    paletteEntrySize = 3;
+  } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||
+             headerSize == 124) {
+    readAt(f, 14, &h[14], headerSize);
+    const std::int32_t w = std::int32_t(le32(&h[18])), hh = std::int32_t(le32(&h[22]));
+    if (w <= 0 || hh == 0 || hh == INT32_MIN) throw PictureError("BMP: bad size");
+    l.size = {w, hh < 0 ? -hh : hh};
+    l.bottomUp = hh > 0;
+    l.bpp = le16(&h[28]);
+    compression = le32(&h[30]);
+    colours = le32(&h[46]);
+    masksAt = headerSize == 40 ? 14 + 40 : 0;
+  } else {
+    return std::nullopt;
+  }
+  if (le16(&h[headerSize == 12 ? 22 : 26]) != 1) throw PictureError("BMP: bad plane count");
+  if (compression != kRgb && compression != kBitfields && compression != kAlphaBitfields)
+    return std::nullopt;  // run-length, JPEG or PNG inside
+
+  const int bpp = l.bpp;
+  const bool indexed = bpp == 1 || bpp == 4 || bpp == 8;
+  if (!indexed && bpp != 16 && bpp != 24 && bpp != 32) throw PictureError("BMP: bad bit count");
+  if (indexed && compression != kRgb) throw PictureError("BMP: masks on an indexed bitmap");
+  if (bpp == 24 && compression != kRgb) throw PictureError("BMP: masks on a 24-bit bitmap");
+
+  if (compression != kRgb) {
+    l.bitfields = true;
+    std::array<std::uint8_t, 16> m{};
+    if (masksAt) {
+      readAt(f, masksAt, m.data(), compression == kAlphaBitfields ? 16 : 12);
+    } else {
+      std::copy_n(&h[14 + 40], 16, m.begin());
+      if (headerSize < 56) std::fill_n(&m[12], 4, 0);
+    }
+    l.r = Channel::of(le32(&m[0]));
+    l.g = Channel::of(le32(&m[4]));
+    l.b = Channel::of(le32(&m[8]));
+    l.a = Channel::of(le32(&m[12]));
+  } else if (bpp == 16) {
+    l.bitfields = true;
+    l.r = Channel::of(0x7C00);
+    l.g = Channel::of(0x03E0);
+    l.b = Channel::of(0x001F);
+  }
+
+  if (indexed) {
+    const std::uint32_t most = 1u << bpp;
+    const std::uint32_t n = colours == 0 || colours > most ? most : colours;
+    std::vector<std::uint8_t> raw(std::size_t(n) * std::size_t(paletteEntrySize));
+    readAt(f, 14 + std::int64_t(headerSize), raw.data(), raw.size());
+    l.palette.assign(most, 0xFF000000u);  // indexes past the table are black
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uint8_t* e = &raw[std::size_t(i) * std::size_t(paletteEntrySize)];
+      l.palette[i] = 0xFF000000u | Pixel(e[2]) << 16 | Pixel(e[1]) << 8 | e[0];
+    }
+  }
+
+  l.stride = ((std::int64_t(l.size.width) * bpp + 31) / 32) * 4;
+  if (l.dataOffset < 14 || l.dataOffset + l.stride * l.size.height > fileSize)
+    throw PictureError("BMP: the pixel data is shorter than the header says");
+  return l;
+}
+
+// Does any pixel carry a non-zero alpha? Reads the pixel data once.
+bool anyAlpha(std::FILE* f, const Layout& l) {
+  const Channel a = l.bitfields ? l.a : Channel::of(0xFF000000u);
+  if (!a.mask) return false;
+  std::vector<std::uint8_t> raw(std::size_t(l.stride));
+  for (int y = 0; y < l.size.height; ++y) {
+    readAt(f, l.dataOffset + l.stride * y, raw.data(), raw.size());
+    for (int x = 0; x < l.size.width; ++x)
+      if (le32(&raw[std::size_t(x) * 4]) & a.mask) return true;
+  }
+  return false;
+}
+
+void convertRow(const Layout& l, const std::uint8_t* in, Pixel* out, bool keepAlpha) {
+  const int w = l.size.width;
+  switch (l.bpp) {
+    case 1:
+    case 4:
+    case 8: {
+      const int per = 8 / l.bpp;
+      const unsigned mask = (1u << l.bpp) - 1;
+      for (int x = 0; x < w; ++x) {
+        const unsigned shift = unsigned(8 - l.bpp * (x % per + 1));
+        out[x] = l.palette[(in[x / per] >> shift) & mask];
+      }
+      return;
+    }
+    case 24:
+      for (int x = 0; x < w; ++x, in += 3)
+        out[x] = 0xFF000000u | Pixel(in[2]) << 16 | Pixel(in[1]) << 8 | in[0];
+      return;
+    case 32:
+      if (!l.bitfields) {
+        for (int x = 0; x < w; ++x, in += 4) {
+          const Pixel p = le32(in);
+          out[x] = keepAlpha ? p : (p | 0xFF000000u);
+        }
+        if (keepAlpha) premultiplyRow(out, w);
+        return;
+      }
+      [[fallthrough]];
+    default: {  // masked 16- or 32-bit pixels
+      const int bytes = l.bpp / 8;
+      for (int x = 0; x < w; ++x, in += bytes) {
+        const std::uint32_t p = bytes == 2 ? le16(in) : le32(in);
+        out[x] = Pixel(keepAlpha ? l.a.get(p, 255) : 255) << 24 | Pixel(l.r.get(p, 0)) << 16 |
+                 Pixel(l.g.get(p, 0)) << 8 | Pixel(l.b.get(p, 0));
+      }
+      if (keepAlpha) premultiplyRow(out, w);
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<Size> decodeBmp(const std::filesystem::path& path, PictureRows& rows,
+                              std::int64_t maxPixels, BmpAlpha alpha) {
+  File f(std::fopen(path.c_str(), "rb"));
+  if (!f) throw PictureError("cannot open " + path.string());
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) throw PictureError("BMP: cannot seek");
+  const std::int64_t fileSize = std::ftell(f.get());
+  const std::optional<Layout> l = readLayout(f.get(), fileSize);
+  if (!l) return std::nullopt;
+  if (l->size.area() > maxPixels || l->size.area() > Bitmap32::kMaxPixels)
+    throw PictureError("BMP: picture too large");
+
+  const bool keepAlpha = alpha == BmpAlpha::Keep && l->bpp == 32 && anyAlpha(f.get(), *l);
+  std::vector<std::uint8_t> raw(std::size_t(l->stride));
+  rows.begin(l->size);
+  for (int y = 0; y < l->size.height; ++y) {
+    const int stored = l->bottomUp ? l->size.height - 1 - y : y;
+    readAt(f.get(), l->dataOffset + l->stride * stored, raw.data(), raw.size());
+    convertRow(*l, raw.data(), rows.next(), keepAlpha);
+    rows.commit();
+  }
+  return l->size;
+}
+
+}  // namespace lantern

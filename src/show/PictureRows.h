@@ -1,0 +1,50 @@
+#pragma once
+// Where a decoder puts a picture: row by row, top to bottom, into a
+// Bitmap32. When the picture will be drawn more than twice smaller in a
+// direction, the rows are area-averaged on the way to the drawn size in that
+// direction, so the full picture is never held and the later bilinear draw
+// sees no more than 2:1. Otherwise rows land in the bitmap as they are.
+//
+//   PictureRows rows(out, drawnSize);
+//   rows.begin(decodedSize);
+//   while (...) { decodeInto(rows.next()); rows.commit(); }
+//   rows.finish();
+#include <optional>
+#include <vector>
+
+#include "core/AreaScaler.h"
+#include "core/Bitmap32.h"
+
+namespace lantern {
+
+// The size a decoded picture is kept at before it is drawn at `drawn`: a
+// direction shrunk more than twice takes the drawn length, any other keeps
+// the decoded one. An empty `drawn` keeps the decoded size.
+[[nodiscard]] Size keptSize(Size decoded, Size drawn);
+
+class PictureRows {
+ public:
+  PictureRows(Bitmap32& out, Size drawn) : out_(out), drawn_(drawn) {}
+
+  // The picture's decoded size; sizes the output (not cleared).
+  void begin(Size decoded);
+  [[nodiscard]] Size decoded() const { return decoded_; }
+  [[nodiscard]] int rowsDone() const { return y_; }
+
+  // The buffer for the next row (decoded().width pixels, premultiplied
+  // 0xAARRGGBB); valid until commit().
+  [[nodiscard]] Pixel* next();
+  void commit();
+  // The rows not delivered (a truncated file) become `fill`.
+  void finish(Pixel fill);
+
+ private:
+  Bitmap32& out_;
+  Size drawn_;
+  Size decoded_;
+  int y_ = 0;
+  std::optional<AreaScaler> scaler_;
+  std::vector<Pixel> row_;
+};
+
+}  // namespace lantern

@@ -1,0 +1,116 @@
+#include "show/PngDecoder.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+
+#include "show/Blend.h"
+#include "show/PictureLoader.h"
+
+namespace lantern {
+namespace {
+
+// libpng reports fatal errors through a callback that must not return: it
+// jumps back to the decoding function, which turns it into a PictureError.
+struct Session {
+  std::FILE* file = nullptr;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::string message;
+
+  explicit Session(const std::filesystem::path& path) {
+    file = std::fopen(path.c_str(), "rb");
+    if (!file) throw PictureError("cannot open " + path.string());
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, onError, onWarning);
+    if (png) info = png_create_info_struct(png);
+    if (!png || !info) throw PictureError("PNG: out of memory");
+    png_init_io(png, file);
+  }
+  ~Session() {
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    std::fclose(file);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  static void onError(png_structp png, png_const_charp text) {
+    static_cast<Session*>(png_get_error_ptr(png))->message = text ? text : "error";
+    png_longjmp(png, 1);
+  }
+  static void onWarning(png_structp, png_const_charp) {}  // keep decoding
+
+  Size header() {
+    png_read_info(png, info);
+    return {int(png_get_image_width(png, info)), int(png_get_image_height(png, info))};
+  }
+};
+
+[[noreturn]] void fail(const Session& s) { throw PictureError("PNG: " + s.message); }
+
+// Every colour type and depth becomes 8-bit BGRA, i.e. 0xAARRGGBB pixels.
+void askForBgra(png_structp png, png_infop info) {
+  const int type = png_get_color_type(png, info);
+  const int depth = png_get_bit_depth(png, info);
+  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  if (transparency) png_set_tRNS_to_alpha(png);
+  if (depth == 16) png_set_scale_16(png);
+  if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  if (!(type & PNG_COLOR_MASK_ALPHA) && !transparency) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+}
+
+}  // namespace
+
+Size readPngSize(const std::filesystem::path& path) {
+  Session s(path);
+  if (setjmp(png_jmpbuf(s.png))) fail(s);
+  return s.header();
+}
+
+Size decodePng(const std::filesystem::path& path, PictureRows& rows, std::int64_t maxPixels) {
+  Session s(path);
+  // Only the session (outside) owns resources; the frames the jump skips
+  // are libpng's and this function's plain values.
+  Bitmap32 interlaced;
+  if (setjmp(png_jmpbuf(s.png))) fail(s);
+  const Size size = s.header();
+  if (size.isEmpty()) throw PictureError("PNG: picture has no pixels");
+  if (size.area() > maxPixels || size.area() > Bitmap32::kMaxPixels)
+    throw PictureError("PNG: picture too large");
+  askForBgra(s.png, s.info);
+  const int passes = png_set_interlace_handling(s.png);
+  png_read_update_info(s.png, s.info);
+  if (png_get_rowbytes(s.png, s.info) != std::size_t(size.width) * 4)
+    throw PictureError("PNG: unexpected row layout");
+
+  if (passes == 1) {
+    rows.begin(size);
+    for (int y = 0; y < size.height; ++y) {
+      Pixel* row = rows.next();
+      png_read_row(s.png, reinterpret_cast<png_bytep>(row), nullptr);
+      premultiplyRow(row, size.width);
+      rows.commit();
+    }
+  } else {
+    // Each pass fills in pixels of rows the earlier passes began.
+    interlaced.resize(size.width, size.height);
+    for (int pass = 0; pass < passes; ++pass)
+      for (int y = 0; y < size.height; ++y)
+        png_read_row(s.png, reinterpret_cast<png_bytep>(interlaced.scanline(y)), nullptr);
+    rows.begin(size);
+    for (int y = 0; y < size.height; ++y) {
+      Pixel* row = rows.next();
+      std::copy_n(interlaced.scanline(y), size.width, row);
+      premultiplyRow(row, size.width);
+      rows.commit();
+    }
+  }
+  return size;
+}
+
+}  // namespace lantern

@@ -1,0 +1,22 @@
+#pragma once
+// PNG decoding through libpng, row by row into PictureRows: a picture that
+// is shrunk anyway is never held at full size, and memory follows the rows
+// that actually arrive (a header that claims more than the file holds fails
+// at the first missing row). Interlaced files are assembled at full size
+// first, as their passes need.
+#include <cstdint>
+#include <filesystem>
+
+#include "show/PictureRows.h"
+
+namespace lantern {
+
+// The PNG's own size from its header; throws PictureError.
+[[nodiscard]] Size readPngSize(const std::filesystem::path& file);
+
+// Decodes the file into rows (premultiplied) and answers its own size.
+// Throws PictureError for a damaged or truncated file, or one of more than
+// maxPixels pixels.
+Size decodePng(const std::filesystem::path& file, PictureRows& rows, std::int64_t maxPixels);
+
+}  // namespace lantern

@@ -1,0 +1,106 @@
+#include "show/TiffDecoder.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "show/PictureLoader.h"
+
+namespace lantern {
+namespace {
+
+// One band of decoded rows is held at a time; taller strips go elsewhere.
+constexpr std::int64_t kMaxBandBytes = std::int64_t(64) << 20;
+// No single allocation of libtiff's may exceed this.
+constexpr tmsize_t kMaxLibraryAlloc = tmsize_t(256) << 20;
+
+int onMessage(TIFF*, void* user, const char*, const char*, va_list) {
+  (void)user;
+  return 1;  // handled: nothing printed
+}
+
+struct Options {
+  TIFFOpenOptions* o = TIFFOpenOptionsAlloc();
+  Options() {
+    TIFFOpenOptionsSetMaxSingleMemAlloc(o, kMaxLibraryAlloc);
+    TIFFOpenOptionsSetErrorHandlerExtR(o, onMessage, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(o, onMessage, nullptr);
+  }
+  ~Options() { TIFFOpenOptionsFree(o); }
+  Options(const Options&) = delete;
+  Options& operator=(const Options&) = delete;
+};
+
+struct TiffCloser {
+  void operator()(TIFF* t) const { TIFFClose(t); }
+};
+
+struct RgbaImage {
+  TIFFRGBAImage img{};
+  bool begun = false;
+  ~RgbaImage() {
+    if (begun) TIFFRGBAImageEnd(&img);
+  }
+};
+
+// libtiff's pixels: R in the lowest byte, A in the highest.
+inline Pixel fromAbgr(std::uint32_t p) {
+  return (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
+}
+
+}  // namespace
+
+std::optional<Size> decodeTiff(const std::filesystem::path& path, PictureRows& rows,
+                               std::int64_t maxPixels) {
+  const Options options;
+  const std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpenExt(path.c_str(), "r", options.o));
+  if (!tif) throw PictureError("TIFF: unreadable file");
+  std::uint32_t w = 0, h = 0;
+  if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h) ||
+      w == 0 || h == 0)
+    throw PictureError("TIFF: picture has no pixels");
+  const Size size{int(std::min<std::uint32_t>(w, INT32_MAX)), int(std::min<std::uint32_t>(h, INT32_MAX))};
+  if (size.area() > maxPixels || size.area() > Bitmap32::kMaxPixels)
+    throw PictureError("TIFF: picture too large");
+
+  std::uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+  if (orientation != ORIENTATION_TOPLEFT) return std::nullopt;
+  std::uint32_t band = 0;
+  if (TIFFIsTiled(tif.get()))
+    TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &band);
+  else
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &band);
+  band = std::clamp<std::uint32_t>(band, 1, h);
+  if (std::int64_t(band) * w * 4 > kMaxBandBytes) return std::nullopt;
+
+  char message[1024] = "";
+  if (!TIFFRGBAImageOK(tif.get(), message)) throw PictureError(std::string("TIFF: ") + message);
+  RgbaImage image;
+  if (!TIFFRGBAImageBegin(&image.img, tif.get(), 0, message))
+    throw PictureError(std::string("TIFF: ") + message);
+  image.begun = true;
+  image.img.req_orientation = ORIENTATION_TOPLEFT;
+
+  std::vector<std::uint32_t> raster(std::size_t(band) * w);
+  rows.begin(size);
+  for (std::uint32_t top = 0; top < h; top += band) {
+    const std::uint32_t n = std::min(band, h - top);
+    image.img.row_offset = int(top);
+    image.img.col_offset = 0;
+    if (!TIFFRGBAImageGet(&image.img, raster.data(), w, n))
+      throw PictureError("TIFF: damaged picture data");
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uint32_t* in = raster.data() + std::size_t(i) * w;
+      Pixel* out = rows.next();
+      for (std::uint32_t x = 0; x < w; ++x) out[x] = fromAbgr(in[x]);
+      rows.commit();
+    }
+  }
+  return size;
+}
+
+}  // namespace lantern

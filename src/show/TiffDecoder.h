@@ -1,0 +1,21 @@
+#pragma once
+// TIFF decoding through libtiff, one strip or tile row at a time into
+// PictureRows, so a shrunk picture is never held at full size. Files whose
+// rows are not stored top to bottom, or whose strips are too tall to hold,
+// are left to another decoder.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "show/PictureRows.h"
+
+namespace lantern {
+
+// Decodes the first picture of the file into rows (premultiplied) and
+// answers its own size, or nullopt, having read only the header, for a file
+// it leaves to others. Throws PictureError for a damaged file or one of more
+// than maxPixels pixels.
+std::optional<Size> decodeTiff(const std::filesystem::path& file, PictureRows& rows,
+                               std::int64_t maxPixels);
+
+}  // namespace lantern

@@ -1,0 +1,148 @@
+// Peak memory of decoding pictures whose headers claim 14000 x 14000 pixels.
+// A process of its own: the peak resident size (getrusage) counts only
+// what these cases did.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <QGuiApplication>
+#include <filesystem>
+#include <fstream>
+
+#include "TestApplication.h"
+#include "show/PictureLoader.h"
+
+namespace lantern {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kClaimed = 14000;
+constexpr long kBoundKiB = 100 * 1024;
+
+long peakKiB() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+void put32be(std::string& s, std::uint32_t v) {
+  for (int i = 3; i >= 0; --i) s += char(v >> (8 * i));
+}
+void chunk(std::string& png, const char* type, const std::string& data) {
+  put32be(png, std::uint32_t(data.size()));
+  const std::string body = std::string(type, 4) + data;
+  png += body;
+  put32be(png, std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
+// 69 bytes: an 8-bit RGBA header of 14000 x 14000 and a few bytes of data.
+std::string hostilePng() {
+  std::string png = "\x89PNG\r\n\x1a\n";
+  std::string ihdr;
+  put32be(ihdr, kClaimed);
+  put32be(ihdr, kClaimed);
+  ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+  chunk(png, "IHDR", ihdr);
+  const std::string raw(4, '\0');
+  Bytef z[64];
+  uLongf n = sizeof z;
+  compress(z, &n, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()));
+  chunk(png, "IDAT", std::string(reinterpret_cast<const char*>(z), n));
+  chunk(png, "IEND", "");
+  return png;
+}
+
+// 54 bytes: a 24-bit header of 14000 x 14000 and no pixel data.
+std::string hostileBmp() {
+  std::string b(54, '\0');
+  auto put = [&](int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[std::size_t(at + i)] = char(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, 54);
+  put(10, 54);
+  put(14, 40);
+  put(18, kClaimed);
+  put(22, kClaimed);
+  b[26] = 1;
+  b[28] = 24;
+  return b;
+}
+
+// A real 14000 x 14000 paletted PNG (about 200 KB): stripes of 16 colours.
+void writeRealPng(const fs::path& p) {
+  std::FILE* f = std::fopen(p.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, f);
+  png_set_IHDR(png, info, kClaimed, kClaimed, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[16];
+  for (int i = 0; i < 16; ++i) palette[i] = {png_byte(i * 16), png_byte(255 - i * 16), png_byte(i * 8)};
+  png_set_PLTE(png, info, palette, 16);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, 0, PNG_FILTER_UP);
+  png_write_info(png, info);
+  std::vector<png_byte> row(kClaimed);
+  for (int x = 0; x < kClaimed; ++x) row[std::size_t(x)] = png_byte((x / 875) % 16);
+  for (int y = 0; y < kClaimed; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+}
+
+class PictureMemory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "peak memory is not meaningful under a sanitizer";
+#endif
+    testing::ensureApplication<QGuiApplication>();
+    dir_ = fs::temp_directory_path() / ("ls-memory-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path write(const std::string& name, const std::string& bytes) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }
+  fs::path dir_;
+};
+
+TEST_F(PictureMemory, HostileHeadersFailWithoutALargeAllocation) {
+  const fs::path png = write("claim.png", hostilePng());
+  const fs::path bmp = write("claim.bmp", hostileBmp());
+  ASSERT_EQ(fs::file_size(png), 69u);
+  ASSERT_EQ(fs::file_size(bmp), 54u);
+  const PictureLoader loader;
+  for (const fs::path& p : {png, bmp}) {
+    EXPECT_EQ(loader.probe(p), (Size{kClaimed, kClaimed})) << p.filename();
+    // Full size (an unscaled size mode) and fitted to a screen.
+    for (const Size drawn : {Size{}, Size{1080, 1080}}) {
+      Bitmap32 out;
+      EXPECT_THROW(loader.load(p, out, drawn), PictureError) << p.filename();
+      EXPECT_TRUE(out.isEmpty());
+    }
+  }
+  EXPECT_LT(peakKiB(), kBoundKiB);
+}
+
+TEST_F(PictureMemory, RealHugePngFittedToTheScreenStaysSmall) {
+  const fs::path p = dir_ / "real.png";
+  writeRealPng(p);
+  Bitmap32 out;
+  EXPECT_EQ(PictureLoader().load(p, out, {1080, 1080}), (Size{kClaimed, kClaimed}));
+  EXPECT_EQ(out.size(), (Size{1080, 1080}));
+  // Stripe 0 (0, 255, 0) across the first 875 columns = about 67 pixels.
+  EXPECT_EQ(out.pixel(10, 500), 0xFF00FF00u);
+  EXPECT_LT(peakKiB(), kBoundKiB);
+}
+
+}  // namespace
+}  // namespace lantern
