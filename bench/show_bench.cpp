@@ -6,6 +6,7 @@
 //   show_bench --no-table      only the Google Benchmark cases
 //   show_bench --peak-one F    decode and compose F once (peak memory probe)
 #include <benchmark/benchmark.h>
+#include <png.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -43,6 +44,32 @@ struct Picture {
   const char* make;  // ImageMagick arguments after the source; empty: the source itself
 };
 
+// 14000 x 14000, 16 colours in vertical bands (about 200 KB): written row by
+// row here, as ImageMagick would need gigabytes to make it.
+const std::string kHugePng = (kDir / "png-14000x14000-palette.png").string();
+
+bool writeHugePng(const std::string& path) {
+  constexpr int kSide = 14000;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, f);
+  png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[16];
+  for (int i = 0; i < 16; ++i) palette[i] = {png_byte(i * 16), png_byte(255 - i * 16), png_byte(i * 8)};
+  png_set_PLTE(png, info, palette, 16);
+  png_set_filter(png, 0, PNG_FILTER_UP);
+  png_write_info(png, info);
+  std::vector<png_byte> row(kSide);
+  for (int x = 0; x < kSide; ++x) row[std::size_t(x)] = png_byte((x / 875) % 16);
+  for (int y = 0; y < kSide; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
 std::vector<Picture> pictures() {
   return {
       {"baseline JPEG 6000x4000", (kDir / "base-6000x4000.jpg").string(),
@@ -53,6 +80,7 @@ std::vector<Picture> pictures() {
       {"baseline JPEG 8000x6000", (kDir / "base-8000x6000.jpg").string(),
        "-resize 8000x6000! -interlace none -quality 90"},
       {"PNG 3840x2160", (kDir / "png-3840x2160.png").string(), "-resize 3840x2160!"},
+      {"PNG 14000x14000 paletted", kHugePng, ""},
   };
 }
 
@@ -62,6 +90,7 @@ bool setUp() {
     std::fprintf(stderr, "missing %s (package mate-backgrounds)\n", kElephants);
     return false;
   }
+  if (!fs::exists(kHugePng) && !writeHugePng(kHugePng)) return false;
   for (const Picture& p : pictures()) {
     if (!*p.make || fs::exists(p.file)) continue;
     const std::string cmd = std::string("convert ") + kElephants + " " + p.make + " " + p.file;

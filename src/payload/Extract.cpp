@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -116,10 +117,16 @@ std::int64_t copyBlocks(const SaverFile& from, std::int64_t position, int to, st
 
 namespace {
 
-ExtractResult copyPlain(const std::string& exePath, const std::string& outPath, const EntrySource& src) {
+[[noreturn]] void overBudget(std::int64_t limit) {
+  throw PayloadError("the entry needs more than the " + std::to_string(limit) + " bytes it may take on disk");
+}
+
+ExtractResult copyPlain(const std::string& exePath, const std::string& outPath, const EntrySource& src,
+                        std::int64_t limit) {
   const SaverFile exe(exePath);
   const std::int64_t count = src.rawSize == 0 ? exe.length() - src.position : src.rawSize;
   requireInside(exe, src.position, count);
+  if (count > limit) overBudget(limit);
   ReplacementFile out(outPath);
   ExtractResult r;
   r.blocks = copyBlocks(exe, src.position, out.fd(), count, BlockCopy::Kernel);
@@ -137,7 +144,8 @@ struct InflateStream {
   ~InflateStream() { inflateEnd(&z); }
 };
 
-ExtractResult inflateEntry(const std::string& exePath, const std::string& outPath, const EntrySource& src) {
+ExtractResult inflateEntry(const std::string& exePath, const std::string& outPath, const EntrySource& src,
+                           std::int64_t limit) {
   const SaverFile exe(exePath);
   requireInside(exe, src.position, src.storedSize);
   if (src.rawSize < 0) throw PayloadError("negative raw size");
@@ -161,6 +169,7 @@ ExtractResult inflateEntry(const std::string& exePath, const std::string& outPat
     const std::size_t got = room - s.z.avail_out;
     if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
       throw PayloadError("damaged zlib stream");
+    if (r.bytesWritten + std::int64_t(got) > limit) overBudget(limit);
     out.write(produced.data(), got);
     r.bytesWritten += std::int64_t(got);
     if (rc == Z_STREAM_END) break;
@@ -175,12 +184,26 @@ ExtractResult inflateEntry(const std::string& exePath, const std::string& outPat
 
 }  // namespace
 
-ExtractResult ExtractToFile(const std::string& exePath, const std::string& outPath, const EntrySource& source) {
+std::int64_t extractionLimit(const std::string& outPath, const ExtractBudget& budget) {
+  const auto slash = outPath.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string(".") : outPath.substr(0, slash + 1);
+  std::int64_t limit = budget.cap;
+  struct statvfs fs {};
+  if (::statvfs(dir.c_str(), &fs) == 0) {
+    const std::int64_t free = std::int64_t(fs.f_bavail) * std::int64_t(fs.f_frsize);
+    limit = std::min(limit, free - budget.freeMargin);
+  }
+  return std::max<std::int64_t>(limit, 0);
+}
+
+ExtractResult ExtractToFile(const std::string& exePath, const std::string& outPath, const EntrySource& source,
+                            const ExtractBudget& budget) {
+  const std::int64_t limit = extractionLimit(outPath, budget);
   if (source.storage == Storage::Compressed) {
     Trace("Loading from compressed stream, Position=" + std::to_string(source.position) +
           ", Size=" + std::to_string(source.storedSize) + ", UncompressedSize=" + std::to_string(source.rawSize));
     try {
-      return inflateEntry(exePath, outPath, source);
+      return inflateEntry(exePath, outPath, source, limit);
     } catch (const std::exception&) {
       Trace("Baga :(");
       return {};
@@ -188,7 +211,7 @@ ExtractResult ExtractToFile(const std::string& exePath, const std::string& outPa
   }
   Trace("Loading from file, Position=" + std::to_string(source.position) + ", Size=" + std::to_string(source.rawSize));
   try {
-    return copyPlain(exePath, outPath, source);
+    return copyPlain(exePath, outPath, source, limit);
   } catch (const std::exception&) {
     return {};
   }

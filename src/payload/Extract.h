@@ -13,6 +13,12 @@
 // file of its own and an older file of the same name as it was. Failures are
 // not raised: a compressed entry traces "Baga :(", a plain one nothing; the
 // result says what happened for callers and tests that care.
+//
+// Disk use is bounded: an entry is written only up to the smaller of the
+// budget's cap and the free space of the output's file system less a
+// margin. An entry that needs more fails like a damaged one (a plain entry
+// before anything is written, a compressed one as soon as its output would
+// pass the limit), so a stream that claims gigabytes cannot fill the disk.
 #include <cstdint>
 #include <string>
 
@@ -21,12 +27,23 @@
 
 namespace lantern::payload {
 
+struct ExtractBudget {
+  static constexpr std::int64_t kDefaultCap = std::int64_t(4) << 30;
+  static constexpr std::int64_t kDefaultFreeMargin = std::int64_t(64) << 20;
+  std::int64_t cap = kDefaultCap;                // bytes one entry may take
+  std::int64_t freeMargin = kDefaultFreeMargin;  // bytes left free on the file system
+};
+
 struct ExtractResult {
   bool ok = false;
   std::int64_t bytesWritten = 0;
   std::int64_t blocks = 0;  // blocks copied (plain entries)
 };
 
-ExtractResult ExtractToFile(const std::string& exePath, const std::string& outPath, const EntrySource& source);
+ExtractResult ExtractToFile(const std::string& exePath, const std::string& outPath, const EntrySource& source,
+                            const ExtractBudget& budget = {});
+
+// The bytes an entry written to outPath may take under the budget.
+[[nodiscard]] std::int64_t extractionLimit(const std::string& outPath, const ExtractBudget& budget);
 
 }  // namespace lantern::payload

@@ -16,7 +16,7 @@ PayloadFiles::PayloadFiles(const Payload& p, std::string tempDir)
 TempFile PayloadFiles::write(TempFileKind kind, std::string_view ext, const EntrySource& source) const {
   std::optional<std::string> path = tempFilePath(tempDir_, kind, ext);
   if (!path) throw PayloadError("the stored extension \"" + std::string(ext) + "\" is not a file extension");
-  if (!ExtractToFile(exePath_, *path, source).ok) return {};
+  if (!ExtractToFile(exePath_, *path, source, budget_).ok) return {};
   return TempFile(std::move(*path));
 }
 

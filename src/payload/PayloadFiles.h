@@ -14,6 +14,7 @@
 #include <string>
 
 #include "payload/EntrySource.h"
+#include "payload/Extract.h"
 #include "payload/PayloadReader.h"
 #include "payload/TempFiles.h"
 
@@ -40,6 +41,11 @@ class PayloadFiles {
   // The folder the files go to (ends with '/').
   [[nodiscard]] const std::string& tempDir() const { return tempDir_; }
 
+  // How much disk one extraction may take (Extract.h); an entry that needs
+  // more is not extracted.
+  void setBudget(const ExtractBudget& budget) { budget_ = budget; }
+  [[nodiscard]] const ExtractBudget& budget() const { return budget_; }
+
  private:
   [[nodiscard]] TempFile write(TempFileKind kind, std::string_view ext, const EntrySource& source) const;
 
@@ -49,6 +55,7 @@ class PayloadFiles {
   EntrySource preview_;
   EntrySource backPicture_;
   std::string backPictureExt_;
+  ExtractBudget budget_;
 };
 
 }  // namespace lantern::payload

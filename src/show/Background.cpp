@@ -253,14 +253,28 @@ void PaintBackground(Bitmap32& canvas, int style, std::uint32_t color1, std::uin
   copyRect(canvas, {0, 0}, scratch, scratch.rect());
 }
 
-void DrawBackgroundPicture(Bitmap32& canvas, int W, int H, int mode, const Bitmap32& picture) {
+Size backgroundDrawnSize(int W, int H, int mode, Size own) {
+  if (W <= 0 || H <= 0 || own.isEmpty()) return {};
+  switch (static_cast<BackPictureMode>(mode)) {
+    case BackPictureMode::Tile: return {};
+    case BackPictureMode::Stretch: break;
+    case BackPictureMode::Centre:
+    default:
+      if (W >= own.width && H >= own.height) return {};
+  }
+  return FitRect(W, H, own.width, own.height).size();
+}
+
+void DrawBackgroundPicture(Bitmap32& canvas, int W, int H, int mode, const Bitmap32& picture, Size own) {
   Trace("Stretch mode = " + std::to_string(mode));
   if (W <= 0 || H <= 0) return;
-  const int w = picture.width(), h = picture.height();
+  if (own.isEmpty()) own = picture.size();
+  // Placement follows the picture's own size; drawing, the pixels at hand.
+  const int w = own.width, h = own.height;
   auto stretched = [&] { StretchDrawSmooth(picture, canvas, FitRect(W, H, w, h), W, H); };
   switch (static_cast<BackPictureMode>(mode)) {
     case BackPictureMode::Tile:
-      if (w <= 0 || h <= 0) return;
+      if (w <= 0 || h <= 0 || picture.isEmpty()) return;
       for (int y = 0; y < H; y += h)
         for (int x = 0; x < W; x += w) drawUnscaled(picture, canvas, {x, y}, {W, H});
       return;

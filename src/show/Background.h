@@ -25,8 +25,16 @@ enum class BackPictureMode : int { Tile = 0, Stretch = 1, Centre = 2 };
 
 // Draws the (premultiplied) picture onto the W x H area at (0, 0): 0 tiles it
 // unscaled, 1 fits and stretches it smoothly, any other value centres it
-// unscaled when it fits both ways and otherwise stretches it like 1.
-void DrawBackgroundPicture(Bitmap32& canvas, int W, int H, int mode, const Bitmap32& picture);
+// unscaled when it fits both ways and otherwise stretches it like 1. `own` is
+// the picture's own size when it was decoded smaller (backgroundDrawnSize);
+// empty: the picture's size.
+void DrawBackgroundPicture(Bitmap32& canvas, int W, int H, int mode, const Bitmap32& picture,
+                           Size own = {});
+
+// The size a background picture of size `own` is drawn at in a W x H area by
+// `mode`, or an empty size when it is drawn unscaled (it is then decoded
+// whole).
+[[nodiscard]] Size backgroundDrawnSize(int W, int H, int mode, Size own);
 
 // A random colour 0x00BBGGRR (three independent channels) and style 1..8.
 [[nodiscard]] std::uint32_t randomColorRef(Random& rng);

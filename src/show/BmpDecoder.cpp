@@ -79,6 +79,7 @@ std::optional<Layout> readLayout(std::FILE* f, std::int64_t fileSize) {
   if (headerSize == 12) {  // OS/2 core header
     readAt(f, 14, &h[14], 12);
     l.size = {le16(&h[18]), le16(&h[20])};
+    if (l.size.isEmpty()) throw PictureError("BMP: bad size");
     l.bpp = le16(&h[24]);
     paletteEntrySize = 3;
   } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||

@@ -18,7 +18,8 @@ std::uint32_t ShowBackground::chooseColours(Random& rng) {
 void ShowBackground::paint() {
   PaintBackground(bitmap_, look_.BackStyle, look_.BackColor1, look_.BackColor2, bitmap_.rect());
   if (picture_)
-    DrawBackgroundPicture(bitmap_, bitmap_.width(), bitmap_.height(), look_.BackPictureMode, *picture_);
+    DrawBackgroundPicture(bitmap_, bitmap_.width(), bitmap_.height(), look_.BackPictureMode, *picture_,
+                          pictureSize_);
 }
 
 void ShowBackground::paintAtRead(const payload::PayloadFiles& files, Size size) {
@@ -27,8 +28,12 @@ void ShowBackground::paintAtRead(const payload::PayloadFiles& files, Size size) 
   if (files.hasBackPicture()) {
     const payload::TempFile file = files.extractBackPicture();
     if (!file) throw PictureError("background picture could not be extracted");
+    // Kept only as large as it is drawn: a picture that is shrunk anyway is
+    // decoded smaller (the window keeps its size for the whole show).
+    pictureSize_ = loader_.probe(file.path());
     Bitmap32 picture;
-    loader_.load(file.path(), picture);
+    loader_.load(file.path(), picture,
+                 backgroundDrawnSize(size.width, size.height, look_.BackPictureMode, pictureSize_));
     picture_ = std::move(picture);
   }
   paint();

@@ -38,6 +38,7 @@ class ShowBackground {
   BackgroundLook look_;  // the working colours and style
   Bitmap32 bitmap_;
   std::optional<Bitmap32> picture_;
+  Size pictureSize_;  // its own size (picture_ may be smaller)
 };
 
 }  // namespace lantern

@@ -132,6 +132,63 @@ TEST_F(ExtractTest, FailedCompressedExtractionTracesOnlyBagaAndKeepsTheOlderFile
   }
 }
 
+// A zlib stream of `zeros` zero bytes, made a megabyte at a time.
+Bytes deflatedZeros(std::int64_t zeros) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, Z_BEST_COMPRESSION), Z_OK);
+  const Bytes chunk(1 << 20, 0);
+  Bytes out(1 << 16);
+  Bytes stream;
+  for (std::int64_t left = zeros;;) {
+    const auto n = std::size_t(std::min<std::int64_t>(left, std::int64_t(chunk.size())));
+    left -= std::int64_t(n);
+    z.next_in = const_cast<Bytef*>(chunk.data());
+    z.avail_in = uInt(n);
+    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    int rc;
+    do {
+      z.next_out = out.data();
+      z.avail_out = uInt(out.size());
+      rc = deflate(&z, flush);
+      stream.insert(stream.end(), out.begin(), out.end() - z.avail_out);
+    } while (z.avail_out == 0);
+    if (rc == Z_STREAM_END) break;
+  }
+  deflateEnd(&z);
+  return stream;
+}
+
+TEST_F(ExtractTest, ExtractionStopsAtTheDiskBudget) {
+  // A bomb: 256 MiB of zeros in a stream of a few hundred kilobytes.
+  const std::int64_t raw = std::int64_t(256) << 20;
+  const Bytes bomb = deflatedZeros(raw);
+  ASSERT_LT(bomb.size(), 400000u);
+  const fs::path saver = fileWith(bomb);
+  const fs::path out = dir() / "SSIMG.jpg";
+  const std::int64_t cap = std::int64_t(8) << 20;
+  const EntrySource compressed{100, Storage::Compressed, std::int64_t(bomb.size()), raw};
+  takeTrace();
+  const ExtractResult r = ExtractToFile(saver, out, compressed, {cap, 0});
+  EXPECT_FALSE(r.ok);
+  EXPECT_LE(r.bytesWritten, cap);
+  EXPECT_EQ(takeTrace().back(), "Baga :(");
+  EXPECT_EQ(filesIn(dir()), std::vector<std::string>{"saver"});  // the partial file is gone
+
+  // Within the cap the same kind of entry comes out whole; a plain entry
+  // larger than the cap is refused before anything is written.
+  const Bytes small = deflatedZeros(1 << 20);
+  const fs::path saver2 = fileWith(small);
+  EXPECT_TRUE(ExtractToFile(saver2, out, {100, Storage::Compressed, std::int64_t(small.size()), 1 << 20}, {cap, 0}).ok);
+  EXPECT_EQ(fs::file_size(out), std::uintmax_t(1) << 20);
+  fs::remove(out);
+  EXPECT_FALSE(ExtractToFile(saver2, out, {100, Storage::Plain, 0, 2000}, {1000, 0}).ok);
+  EXPECT_FALSE(fs::exists(out));
+  // The free space counts too: a margin larger than any disk leaves nothing.
+  EXPECT_FALSE(ExtractToFile(saver2, out, {100, Storage::Plain, 0, 10}, {cap, std::int64_t(1) << 62}).ok);
+  EXPECT_EQ(extractionLimit(out.string(), {cap, std::int64_t(1) << 62}), 0);
+  EXPECT_EQ(extractionLimit(out.string(), {cap, 0}), cap);
+}
+
 TEST_F(ExtractTest, PlainEntriesAreCopiedInWholeBlocks) {
   constexpr std::int64_t B = kCopyBlockSize;
   struct Row {

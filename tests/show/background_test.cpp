@@ -209,6 +209,26 @@ TEST(DrawBackgroundPicture, Modes) {
   EXPECT_EQ(none, Bitmap32(10, 10, bg));
 }
 
+TEST(DrawBackgroundPicture, PicturesDecodedSmallerLandWhereTheWholeOneWould) {
+  struct Case { int mode; Size own; Size drawn; };
+  const Case cases[] = {
+      {1, {14000, 14000}, {1080, 1080}},  // stretched: fitted
+      {2, {14000, 14000}, {1080, 1080}},  // centre, too large: fitted like stretch
+      {2, {800, 600}, {}},                // centre, fits: unscaled, decoded whole
+      {0, {14000, 14000}, {}},            // tiles are unscaled
+      {1, {100, 50}, {1920, 960}},        // enlarged
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(backgroundDrawnSize(1920, 1080, c.mode, c.own), c.drawn) << c.mode;
+  // A 40 x 20 picture decoded at 10 x 5 and drawn as 40 x 20 in centre mode:
+  // fitted exactly like the whole picture.
+  const Pixel bg = 0xFF000000, pic = 0xFFFFFFFF;
+  Bitmap32 whole(10, 10, bg), small(10, 10, bg);
+  DrawBackgroundPicture(whole, 10, 10, 2, Bitmap32(40, 20, pic));
+  DrawBackgroundPicture(small, 10, 10, 2, Bitmap32(10, 5, pic), {40, 20});
+  EXPECT_EQ(small, whole);
+}
+
 TEST(RandomBackground, Ranges) {
   Random rng(5);
   std::set<int> styles;

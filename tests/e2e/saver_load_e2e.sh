@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# A key, and SIGTERM, while a 48-megapixel picture loads: the saver ends at
+# once with status 0 and leaves no temporary file. The first item (red) shows
+# directly; one second later the big item starts loading unscaled (the whole
+# picture is decoded); the trace line of its extraction says when.
+source "$(dirname "$0")/lib.sh"
+: "${LS_PACK:?LS_PACK names lanternslide-pack}"
+start_xvfb 640x480
+
+convert -size 64x48 xc:#ff0000 "$WORK/red.png"
+convert -size 8000x6000 gradient:yellow-blue -quality 92 "$WORK/big.jpg"
+"$LS_PACK" --engine "$LANTERNSLIDE" -o "$WORK/saver" \
+  --set Seconds=1 --set DisplayOrder=0 --set Stretch=2 --string Effect= \
+  --set ExitKeyboard=1 --set BackColor1=#000000 \
+  --item "$WORK/red.png" --item "$WORK/big.jpg" || fail "lanternslide-pack failed"
+
+# run_until_loading: starts the saver and returns once the big item's
+# extraction has been traced (its load has begun); sets SAVER.
+run_until_loading() {
+  : >"$WORK/trace"
+  LANTERNSLIDE_TRACE="$WORK/trace" spawn "$WORK/saver" /s
+  SAVER=$!
+  wait_for pixel_is 320 240 FF0000 || fail "the first picture did not show"
+  wait_for test "$(grep -c '^Loading from' "$WORK/trace")" -ge 2 ||
+    fail "the big item never started loading: $(cat "$WORK/trace")"
+}
+
+ms() { date +%s%3N; }
+
+run_until_loading
+start=$(ms)
+xdotool key space
+status=0
+wait_exit "$SAVER" || status=$?
+echo "key to exit while loading: $(($(ms) - start)) ms"
+[ "$status" -eq 0 ] || fail "a key during the load: status $status"
+temp_folder_empty || fail "temporary files left: $(ls -A "$XDG_RUNTIME_DIR/lanternslide")"
+
+run_until_loading
+start=$(ms)
+kill -TERM "$SAVER"
+status=0
+wait_exit "$SAVER" || status=$?
+echo "SIGTERM to exit while loading: $(($(ms) - start)) ms"
+[ "$status" -eq 0 ] || fail "SIGTERM during the load: status $status"
+temp_folder_empty || fail "temporary files left: $(ls -A "$XDG_RUNTIME_DIR/lanternslide")"
+echo PASS
