@@ -20,7 +20,7 @@ AreaScaler::AreaScaler(Size from, Size to) : from_(from), to_(to) {
     const std::int64_t w = std::min((dest + 1) * sw, start + dw) - start;
     columns_[std::size_t(x)] = {int(dest), std::uint32_t(w)};
   }
-  line_.resize(std::size_t(to.width) * 4 + 4);
+  line_.resize(std::size_t(to.width) * 4);
   acc_[0].assign(line_.size(), 0);
   acc_[1].assign(line_.size(), 0);
   out_.resize(std::size_t(to.width));
@@ -35,11 +35,18 @@ void AreaScaler::addRow(const Pixel* row, const RowOut& out) {
     const Pixel p = row[x];
     const Column c = columns_[std::size_t(x)];
     std::uint64_t* d = line + std::size_t(c.dest) * 4;
-    const std::uint64_t a = c.w, b = dw - c.w;
-    const std::uint64_t ch[4] = {p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF, p >> 24};
-    for (int k = 0; k < 4; ++k) {
-      d[k] += ch[k] * a;
-      d[k + 4] += ch[k] * b;  // the spare slot past the end takes b = 0 of the last column
+    const std::uint64_t a = c.w;
+    const std::uint64_t ch0 = p & 0xFF, ch1 = (p >> 8) & 0xFF, ch2 = (p >> 16) & 0xFF, ch3 = p >> 24;
+    d[0] += ch0 * a;
+    d[1] += ch1 * a;
+    d[2] += ch2 * a;
+    d[3] += ch3 * a;
+    if (c.w != dw) {  // the pixel straddles two destination columns
+      const std::uint64_t b = dw - c.w;
+      d[4] += ch0 * b;
+      d[5] += ch1 * b;
+      d[6] += ch2 * b;
+      d[7] += ch3 * b;
     }
   }
 

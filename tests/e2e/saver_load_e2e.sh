@@ -8,11 +8,15 @@ source "$(dirname "$0")/lib.sh"
 start_xvfb 640x480
 
 convert -size 64x48 xc:#ff0000 "$WORK/red.png"
-convert -size 8000x6000 gradient:yellow-blue -quality 92 "$WORK/big.jpg"
+# Noise: a 30 MB JPEG whose unscaled decode takes a while.
+vips gaussnoise "$WORK/big.jpg[Q=90]" 8000 6000 --mean 128 --sigma 40 || fail "vips failed"
 "$LS_PACK" --engine "$LANTERNSLIDE" -o "$WORK/saver" \
   --set Seconds=1 --set DisplayOrder=0 --set Stretch=2 --string Effect= \
   --set ExitKeyboard=1 --set BackColor1=#000000 \
   --item "$WORK/red.png" --item "$WORK/big.jpg" || fail "lanternslide-pack failed"
+
+# The second extraction of the run (the big item's) has been traced.
+big_item_loading() { [ "$(grep -c '^Loading from' "$WORK/trace")" -ge 2 ]; }
 
 # run_until_loading: starts the saver and returns once the big item's
 # extraction has been traced (its load has begun); sets SAVER.
@@ -21,8 +25,7 @@ run_until_loading() {
   LANTERNSLIDE_TRACE="$WORK/trace" spawn "$WORK/saver" /s
   SAVER=$!
   wait_for pixel_is 320 240 FF0000 || fail "the first picture did not show"
-  wait_for test "$(grep -c '^Loading from' "$WORK/trace")" -ge 2 ||
-    fail "the big item never started loading: $(cat "$WORK/trace")"
+  wait_for big_item_loading || fail "the big item never started loading"
 }
 
 ms() { date +%s%3N; }

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Key-to-exit and SIGTERM-to-exit of a running saver under Xvfb 1920x1080,
+# idle and while a big picture item loads, paired for one or two engines
+# (e.g. this build against an older one):
+#
+#   bench/saver_exit.sh BUILD_DIR [OTHER_ENGINE]
+#
+# Each saver shows a small red picture first, then the big item (fitted to
+# the screen) one second later; the moment its extraction is traced the key
+# or the signal goes out, and the process is polled every 2 ms until it ends.
+# Prints the median of RUNS runs (default 5) per case, in milliseconds.
+set -euo pipefail
+BUILD=${1:?BUILD_DIR}
+ENGINES=("$BUILD/bin/lanternslide")
+[ -n "${2:-}" ] && ENGINES+=("$2")
+RUNS=${RUNS:-5}
+PACK="$BUILD/tools/pack/lanternslide-pack"
+PICS=/tmp/lanternslide-exit-bench
+ELEPHANTS=/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg   # progressive, 17.9 MP
+mkdir -p "$PICS"
+[ -e "$PICS/48mp.jpg" ] || vips resize "$ELEPHANTS" "$PICS/48mp.jpg[Q=90,interlace=false]" 1.4185 --vscale 1.8915
+[ -e "$PICS/100mp.jpg" ] || vips resize "$ELEPHANTS" "$PICS/100mp.jpg[Q=90,interlace=false]" 2.05 --vscale 2.73
+[ -e "$PICS/red.png" ] || convert -size 64x48 xc:#ff0000 "$PICS/red.png"
+
+WORK=$(mktemp -d)
+export XDG_RUNTIME_DIR="$WORK/run" XDG_CONFIG_HOME="$WORK/config"
+mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 3>"$WORK/display" 2>/dev/null &
+XVFB=$!
+trap 'kill $XVFB 2>/dev/null; rm -rf "$WORK"' EXIT
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -1 "$WORK/display")"
+
+now() { date +%s%N; }
+# ends PID: waits for it, answers the milliseconds since START.
+ended_after() {
+  while kill -0 "$1" 2>/dev/null; do sleep 0.002; done
+  wait "$1" 2>/dev/null || true
+  echo $((($(now) - START) / 1000000))
+}
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+# one ENGINE ITEM HOW(key|term) WHEN(idle|load)
+one() {
+  local engine=$1 item=$2 how=$3 when=$4 saver="$WORK/saver-$(basename "$1")-$(basename "$2")"
+  [ -e "$saver" ] || "$PACK" --engine "$engine" -o "$saver" --set Seconds=1 --set DisplayOrder=0 \
+    --set Stretch=0 --string Effect= --set ExitKeyboard=1 --item "$PICS/red.png" --item "$item" >/dev/null
+  : >"$WORK/trace"
+  LANTERNSLIDE_TRACE="$WORK/trace" "$saver" /s &
+  local pid=$!
+  if [ "$when" = load ]; then
+    until [ "$(grep -c '^Loading from' "$WORK/trace")" -ge 2 ]; do sleep 0.002; done
+  else
+    until grep -q '^Loading from' "$WORK/trace"; do sleep 0.01; done
+    sleep 0.7   # the first picture is on the screen, the next step not yet due
+  fi
+  START=$(now)
+  if [ "$how" = key ]; then xdotool key space; else kill -TERM "$pid"; fi
+  ended_after "$pid"
+}
+
+printf '%-34s' "case"; for i in "${!ENGINES[@]}"; do printf '%14s' "engine $((i + 1))"; done; echo
+for i in "${!ENGINES[@]}"; do echo "engine $((i + 1)): ${ENGINES[$i]}"; done
+for c in "key idle 48mp" "key load 48mp" "key load 100mp" "key load progressive" "term load 48mp"; do
+  set -- $c
+  case $3 in 48mp) item=$PICS/48mp.jpg ;; 100mp) item=$PICS/100mp.jpg ;; *) item=$ELEPHANTS ;; esac
+  printf '%-34s' "$1 during $2 ($3)"
+  for e in "${ENGINES[@]}"; do
+    for _ in $(seq "$RUNS"); do one "$e" "$item" "$1" "$2"; done | median | xargs printf '%11s ms'
+  done
+  echo
+done
