@@ -29,6 +29,7 @@
 #include "settings/JsonSettingsStore.h"
 #include "settings/SettingsWrite.h"
 #include "show/EngineTransitions.h"
+#include "show/ThreadLoadRunner.h"
 
 namespace lantern::app {
 namespace {
@@ -230,12 +231,13 @@ void SaverSession::startShow() {
   const Pixel colour = Color32::fromColorRef(windowColour_).pixel();
   fill(window_->primaryView()->surface(), colour);
   if (second_) fill(*second_, colour);
-  // Transitions draw on a worker that reaches the windows through the main
-  // thread's event loop; without one (no application object) pictures are
-  // copied at once.
+  // Transitions draw, and items load, on workers that reach the windows
+  // through the main thread's event loop; without one (no application
+  // object) items load inline and pictures are copied at once.
   try {
     invoker_ = std::make_unique<platform::QtMainThreadInvoker>();
     transitions_ = std::make_unique<EngineTransitions>(*invoker_, random_);
+    loadRunner_ = std::make_unique<ThreadLoadRunner>(*invoker_);
   } catch (const std::logic_error&) {
     transitions_ = std::make_unique<PlainCopyTransitions>();
   }
@@ -247,9 +249,10 @@ void SaverSession::startShow() {
       [this](const std::string& file, int sizeMode) { return startVideo(file, sizeMode); }};
   services.flash = showFlash_.get();
   services.flashTimer = flashTimer_.get();
+  services.runner = loadRunner_.get();
   show_ = std::make_unique<SlideShow>(services);
   show_->start();
-  desktop_.clear();
+  desktop_.clear();  // a desktop start has used it: that load runs at once
 }
 
 void SaverSession::hostResized(Size size) {

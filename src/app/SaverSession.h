@@ -174,6 +174,7 @@ class SaverSession {
   std::unique_ptr<media::SaverFlash> flash_;
   std::unique_ptr<ShowFlash> showFlash_;
   std::unique_ptr<platform::QtShowTimer> flashTimer_;
+  std::unique_ptr<LoadRunner> loadRunner_;  // outlives the show, which cancels its load
   std::unique_ptr<SlideShow> show_;
   // The music and video items. The player goes before the windows it draws
   // into and the event loop do.

@@ -20,7 +20,23 @@ struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  bool cancelled;
 };
+
+// Called between the scans of a progressive file (and every few rows of
+// others): a cancelled load leaves through the error path.
+struct ProgressManager {
+  jpeg_progress_mgr pub;
+  const PictureRows* rows;
+};
+
+extern "C" void onJpegProgress(j_common_ptr cinfo) {
+  const auto* progress = reinterpret_cast<ProgressManager*>(cinfo->progress);
+  if (!progress->rows->cancelled()) return;
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  err->cancelled = true;
+  std::longjmp(err->jump, 1);
+}
 
 extern "C" void onJpegError(j_common_ptr cinfo) {
   auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
@@ -94,8 +110,15 @@ Size decodeJpeg(const std::filesystem::path& path, PictureRows& rows, int denomi
   Session s(path);
   // Nothing with a destructor lives between here and the decoder calls, so
   // the jump back from onJpegError skips no cleanup.
-  if (setjmp(s.err.jump)) fail(s);
+  ProgressManager progress{};
+  progress.pub.progress_monitor = onJpegProgress;
+  progress.rows = &rows;
+  if (setjmp(s.err.jump)) {
+    if (s.err.cancelled) throw LoadCancelled();
+    fail(s);
+  }
   jpeg_create_decompress(&s.cinfo);
+  s.cinfo.progress = &progress.pub;
   // Progressive files keep all coefficients in memory: bound that too.
   s.cinfo.mem->max_memory_to_use = static_cast<long>(std::min<std::int64_t>(
       maxPixels * 4 + (std::int64_t(64) << 20), std::int64_t(1) << 40));

@@ -66,8 +66,16 @@ void prepareReader(QImageReader& reader, const std::filesystem::path& file, Pict
   reader.setFormat(qtFormatName(f));
   reader.setDecideFormatFromContent(false);
   reader.setAutoDetectImageFormat(false);
-  const std::int64_t mb = (maxPixels * 4) / (1 << 20) + 1;
-  QImageReader::setAllocationLimit(int(std::min<std::int64_t>(mb, 1 << 30)));
+  // Qt's limit is process-wide and loads run on more than one thread: it is
+  // set once, to the default cap's size (the cap itself is checked from the
+  // header before reading).
+  static const bool limited = [] {
+    const std::int64_t mb = (PictureLoader::kDefaultMaxPixels * 4) / (1 << 20) + 1;
+    QImageReader::setAllocationLimit(int(std::min<std::int64_t>(mb, 1 << 30)));
+    return true;
+  }();
+  (void)limited;
+  (void)maxPixels;
 }
 
 void checkCap(Size s, std::int64_t maxPixels) {
@@ -150,10 +158,10 @@ Size PictureLoader::probe(const std::filesystem::path& file) const {
 }
 
 Size PictureLoader::load(const std::filesystem::path& file, Bitmap32& out, Size drawnSize,
-                         PictureUse use) const {
+                         PictureUse use, const std::atomic<bool>* cancel) const {
   try {
     const PictureFormat f = formatOfFile(file);
-    PictureRows rows(out, drawnSize);
+    PictureRows rows(out, drawnSize, cancel);
     return decode(file, f, rows, drawnSize, use, maxPixels_);
   } catch (const std::length_error&) {
     out.clear();

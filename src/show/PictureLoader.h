@@ -5,6 +5,7 @@
 // allocation, like a damaged file. JPEG, PNG, BMP and TIFF pictures arrive
 // row by row: one that will be drawn much smaller is shrunk on the way
 // (PictureRows.h), and memory follows the rows the file actually holds.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -18,6 +19,12 @@ namespace lantern {
 class PictureError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A load stopped because it was cancelled (the show is ending).
+class LoadCancelled : public PictureError {
+ public:
+  LoadCancelled() : PictureError("load cancelled") {}
 };
 
 // The kind of a show item, from its stored extension (".SWF", ...), compared
@@ -51,8 +58,10 @@ class PictureLoader {
   // shrunk more than twice is area-averaged to the drawn length, so out may
   // be smaller than the returned size. An empty drawnSize asks for the full
   // size. Throws PictureError; out is then left empty.
+  // With cancel given, the decoders look at it between rows (and scans) and
+  // throw LoadCancelled once it is set.
   Size load(const std::filesystem::path& file, Bitmap32& out, Size drawnSize = {},
-            PictureUse use = PictureUse::Picture) const;
+            PictureUse use = PictureUse::Picture, const std::atomic<bool>* cancel = nullptr) const;
 
  private:
   std::int64_t maxPixels_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "show/PictureLoader.h"
+
 namespace lantern {
 
 Size keptSize(Size decoded, Size drawn) {
@@ -29,7 +31,12 @@ Pixel* PictureRows::next() {
   return scaler_ ? row_.data() : out_.scanline(y_);
 }
 
+void PictureRows::checkCancel() const {
+  if (cancelled()) throw LoadCancelled();
+}
+
 void PictureRows::commit() {
+  checkCancel();
   if (scaler_) {
     scaler_->addRow(row_.data(), [this](int r, const Pixel* px) {
       std::copy_n(px, out_.width(), out_.scanline(r));

@@ -9,6 +9,7 @@
 //   rows.begin(decodedSize);
 //   while (...) { decodeInto(rows.next()); rows.commit(); }
 //   rows.finish();
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -24,7 +25,13 @@ namespace lantern {
 
 class PictureRows {
  public:
-  PictureRows(Bitmap32& out, Size drawn) : out_(out), drawn_(drawn) {}
+  // cancel, when given, is looked at after every row: once it is set,
+  // commit() throws LoadCancelled.
+  PictureRows(Bitmap32& out, Size drawn, const std::atomic<bool>* cancel = nullptr)
+      : out_(out), drawn_(drawn), cancel_(cancel) {}
+  [[nodiscard]] bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
+  // Throws LoadCancelled when the load was cancelled.
+  void checkCancel() const;
 
   // The picture's decoded size; sizes the output (not cleared).
   void begin(Size decoded);
@@ -41,6 +48,7 @@ class PictureRows {
  private:
   Bitmap32& out_;
   Size drawn_;
+  const std::atomic<bool>* cancel_;
   Size decoded_;
   int y_ = 0;
   std::optional<AreaScaler> scaler_;

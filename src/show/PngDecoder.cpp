@@ -100,8 +100,10 @@ Size decodePng(const std::filesystem::path& path, PictureRows& rows, std::int64_
     // Each pass fills in pixels of rows the earlier passes began.
     interlaced.resize(size.width, size.height);
     for (int pass = 0; pass < passes; ++pass)
-      for (int y = 0; y < size.height; ++y)
+      for (int y = 0; y < size.height; ++y) {
         png_read_row(s.png, reinterpret_cast<png_bytep>(interlaced.scanline(y)), nullptr);
+        rows.checkCancel();
+      }
     rows.begin(size);
     for (int y = 0; y < size.height; ++y) {
       Pixel* row = rows.next();

@@ -33,11 +33,26 @@ CaptionSpec captionOf(const payload::ItemEntry& e) {
 
 }  // namespace
 
+// One picture item on its way to the screen.
+struct SlideShow::PictureJob {
+  int index = -1;
+  const payload::ItemEntry* item = nullptr;
+  Size area;  // the composite's size: the window's at the start of the load
+  int mode = 0;
+  payload::TempFile file;
+  Size own;   // the picture's own size
+  Rect rect;  // where it goes in the composite
+  LoadOutcome outcome = LoadOutcome::Shown;
+  bool movie = false;  // a Flash or video item: played on the main thread
+  std::string error;
+};
+
 SlideShow::SlideShow(SlideShowServices services)
     : s_(std::move(services)),
       settings_(s_.setup.settings),
       effectSelection_(settings_.EffectSelection),
-      desktopStart_(settings_.DesktopStart) {
+      desktopStart_(settings_.DesktopStart),
+      runner_(s_.runner ? *s_.runner : inlineRunner_) {
   durations_.reserve(s_.setup.items.size());
   for (const payload::ItemEntry& e : s_.setup.items) durations_.push_back(e.Duration);
   s_.timer.setHandler([this] { timerTimer(); });
@@ -47,6 +62,8 @@ SlideShow::SlideShow(SlideShowServices services)
     s_.flashTimer->setHandler([this] { flashTimerTimer(); });
   }
 }
+
+SlideShow::~SlideShow() { runner_.cancel(); }
 
 std::vector<ItemTiming> SlideShow::timings() const {
   std::vector<ItemTiming> t;
@@ -68,12 +85,14 @@ void SlideShow::start() {
     state_.nextItem = 0;
   else
     chooseNext();
-  loadImage(state_.nextItem, desktopStart_);
-  if (!desktopStart_) chooseNext();
-  const TimerState t = timerAtStart(state_, timings(), settings_.Seconds, desktopStart_);
-  s_.timer.setInterval(t.intervalMs > 0 ? t.intervalMs : 1);
-  s_.timer.setEnabled(t.enabled);
+  const bool fromDesktop = desktopStart_;
   desktopStart_ = false;  // in memory only
+  loadImage(state_.nextItem, fromDesktop, [this, fromDesktop](LoadOutcome) {
+    if (!fromDesktop) chooseNext();
+    const TimerState t = timerAtStart(state_, timings(), settings_.Seconds, fromDesktop);
+    s_.timer.setInterval(t.intervalMs > 0 ? t.intervalMs : 1);
+    s_.timer.setEnabled(t.enabled);
+  });
 }
 
 void SlideShow::timerTimer() {
@@ -82,17 +101,19 @@ void SlideShow::timerTimer() {
     return;
   }
   s_.timer.setEnabled(false);
+  if (loading_) return;  // the timer rests while a load runs; a late tick is dropped
   if (state_.flashPlaying) {
     closeAndStopFlash();
     s_.primary.repaintFromBitmap();
     if (s_.second) s_.second->repaintFromBitmap();
   }
-  loadImage(state_.nextItem, false);
-  chooseNext();
-  const TimerState t =
-      timerAfterStep(state_, timings(), settings_.Seconds, s_.transitions.busy());
-  s_.timer.setInterval(t.intervalMs);
-  s_.timer.setEnabled(t.enabled);
+  loadImage(state_.nextItem, false, [this](LoadOutcome) {
+    chooseNext();
+    const TimerState t =
+        timerAfterStep(state_, timings(), settings_.Seconds, s_.transitions.busy());
+    s_.timer.setInterval(t.intervalMs);
+    s_.timer.setEnabled(t.enabled);
+  });
 }
 
 void SlideShow::restartTimer() {
@@ -121,30 +142,6 @@ void SlideShow::closeAndStopFlash() {
   movieFile_.remove();
 }
 
-void SlideShow::stop() {
-  s_.timer.setEnabled(false);
-  closeAndStopFlash();
-  s_.transitions.stopAndWait();
-  itemBitmap_.clear();
-  itemMask_.clear();
-}
-
-void SlideShow::loadMask(int maskIndex, Size drawnSize) {
-  itemMask_.clear();
-  if (maskIndex < 0 || std::size_t(maskIndex) >= s_.setup.masks.size()) return;
-  const payload::MaskEntry& m = s_.setup.masks[std::size_t(maskIndex)];
-  try {
-    const payload::TempFile file = s_.setup.files.extract(m);
-    if (!file) return;
-    // Decoded pictures are premultiplied: the blue channel is the mask drawn
-    // over black whatever its kind, which is what the blend reads.
-    s_.loader.load(file.path(), itemMask_, drawnSize, PictureUse::Mask);
-  } catch (const std::exception& e) {
-    itemMask_.clear();
-    Trace(std::string("Mask not loaded: ") + e.what());
-  }
-}
-
 void SlideShow::showCompositeBehindMovie() {
   for (Surface* view : {s_.second, &s_.primary}) {
     if (!view) continue;
@@ -169,96 +166,221 @@ void SlideShow::startFlash(int index, const payload::ItemEntry& item, payload::T
   s_.flash->play();
 }
 
-void SlideShow::composePicture(int index, const payload::ItemEntry& item, const std::string& file) {
-  const Size area = composite_.size();
-  const int mode = effectiveSizeMode(item.SizeMode, int(settings_.Stretch));
-  itemBitmap_.clear();
-  itemMask_.clear();
-  // The destination follows from the picture's own size; the decoder may then
-  // deliver fewer pixels when the picture is shrunk a lot anyway.
-  const Size own = s_.loader.probe(file);
-  const Rect r = destinationRect(mode, area, own, s_.random);
-  s_.loader.load(file, itemBitmap_, r.size());
-  ApplyFilter(itemBitmap_, item.Filter);
-  if (item.MaskIndex >= 0) loadMask(item.MaskIndex, r.size());
-  BlendPicture(itemBitmap_, composite_, r, item.MaskIndex >= 0 ? &itemMask_ : nullptr);
-  state_.currentPicture = index;
-  state_.currentItem = index;
-  pictureComposed_ = true;
-  DrawCaption(composite_, captionOf(item), s_.primary.size());
+// A movie item plays over the background (or the desktop copy) in the
+// Composite. Items that no player takes end like a damaged item.
+LoadOutcome SlideShow::startMovie(int index, const payload::ItemEntry& item, payload::TempFile file) {
+  const ItemKind kind = itemKindOf(item.Ext);
+  if (kind == ItemKind::Flash && s_.flash) {
+    startFlash(index, item, std::move(file));
+    return LoadOutcome::Shown;
+  }
+  if (kind == ItemKind::Video && s_.startVideo) {
+    showCompositeBehindMovie();
+    const int mode = effectiveSizeMode(item.SizeMode, int(settings_.Stretch));
+    if (!s_.startVideo(file.path(), mode)) throw PictureError("video could not be played");
+    file.release();  // the player removes it when the video ends
+    s_.timer.setEnabled(false);
+    state_.videoPlaying = true;
+    state_.currentPicture = -1;
+    state_.currentItem = index;
+    state_.showDirect = false;
+    desktopStart_ = false;
+    return LoadOutcome::Shown;
+  }
+  return LoadOutcome::Skipped;
 }
 
-LoadOutcome SlideShow::loadImage(int index, bool fromDesktop) {
-  if (s_.setup.background.BackPerItem) s_.background.repaintForItem(s_.random);
+void SlideShow::stop() {
+  s_.timer.setEnabled(false);
+  runner_.cancel();
+  closeAndStopFlash();
+  loading_ = false;
+  then_ = nullptr;
+  s_.transitions.stopAndWait();
+  itemBitmap_.clear();
+  itemMask_.clear();
+  next_.clear();
+}
 
-  const Size size = s_.primary.size();
+void SlideShow::endLoad(LoadOutcome outcome) {
+  loading_ = false;
+  std::function<void(LoadOutcome)> then = std::move(then_);
+  then_ = nullptr;
+  if (then) then(outcome);
+}
+
+void SlideShow::loadMask(int maskIndex, Size drawnSize, const CancelFlag& cancel) {
+  itemMask_.clear();
+  if (maskIndex < 0 || std::size_t(maskIndex) >= s_.setup.masks.size()) return;
+  const payload::MaskEntry& m = s_.setup.masks[std::size_t(maskIndex)];
   try {
+    const payload::TempFile file = s_.setup.files.extract(m);
+    if (!file) return;
+    // Decoded pictures are premultiplied: the blue channel is the mask drawn
+    // over black whatever its kind, which is what the blend reads.
+    s_.loader.load(file.path(), itemMask_, drawnSize, PictureUse::Mask, &cancel);
+  } catch (const LoadCancelled&) {
+    throw;
+  } catch (const std::exception& e) {
+    itemMask_.clear();
+    Trace(std::string("Mask not loaded: ") + e.what());
+  }
+}
+
+void SlideShow::loadImage(int index, bool fromDesktop, std::function<void(LoadOutcome)> then) {
+  loading_ = true;
+  then_ = std::move(then);
+  if (s_.setup.background.BackPerItem) s_.background.repaintForItem(s_.random);
+  if (fromDesktop) {
+    loadFromDesktop(index);
+    return;
+  }
+  state_.flashPlaying = false;
+  if (index < 0 || std::size_t(index) >= s_.setup.items.size()) {
+    endLoad(LoadOutcome::Skipped);
+    return;
+  }
+  auto job = std::make_shared<PictureJob>();
+  job->index = index;
+  job->item = &s_.setup.items[std::size_t(index)];
+  job->area = s_.primary.size();
+  job->mode = effectiveSizeMode(job->item->SizeMode, int(settings_.Stretch));
+  // Off the main thread: the item's file and the picture's own size.
+  runner_.run(
+      [this, job](const CancelFlag&) {
+        try {
+          job->file = s_.setup.files.extract(*job->item);
+          if (!job->file) throw PictureError("item could not be extracted");
+          // Flash movies and video clips go to their players on the main thread.
+          if (itemKindOf(job->item->Ext) != ItemKind::Picture) {
+            job->movie = true;
+            return;
+          }
+          job->own = s_.loader.probe(job->file.path());
+        } catch (const std::exception& e) {
+          job->outcome = LoadOutcome::Failed;
+          job->error = e.what();
+        }
+      },
+      [this, job] { placePicture(job); });
+}
+
+void SlideShow::placePicture(const std::shared_ptr<PictureJob>& job) {
+  if (job->movie && job->outcome == LoadOutcome::Shown) {
+    LoadOutcome outcome;
+    try {
+      // Behind the movie: the background, as a load puts it first.
+      const Bitmap32& background = s_.background.bitmap();
+      composite_.resize(job->area.width, job->area.height, 0xFF000000);
+      copyRect(composite_, {0, 0}, background, background.rect());
+      outcome = startMovie(job->index, *job->item, std::move(job->file));
+    } catch (const std::exception& e) {
+      Trace(std::string("Load failed: ") + e.what());
+      outcome = LoadOutcome::Failed;
+    }
+    endLoad(outcome);
+    return;
+  }
+  if (job->outcome != LoadOutcome::Shown) {
+    if (job->outcome == LoadOutcome::Failed) Trace("Load failed: " + job->error);
+    endLoad(job->outcome);
+    return;
+  }
+  // The destination follows from the picture's own size; the decoder may then
+  // deliver fewer pixels when the picture is shrunk a lot anyway.
+  job->rect = destinationRect(job->mode, job->area, job->own, s_.random);
+  runner_.run(
+      [this, job](const CancelFlag& cancel) {
+        try {
+          composePicture(*job, cancel);
+        } catch (const std::exception& e) {
+          job->outcome = LoadOutcome::Failed;
+          job->error = e.what();
+        }
+        job->file.remove();
+      },
+      [this, job] {
+        if (job->outcome == LoadOutcome::Shown) {
+          presentPicture(*job);
+        } else {
+          Trace("Load failed: " + job->error);
+        }
+        endLoad(job->outcome);
+      });
+}
+
+void SlideShow::composePicture(PictureJob& job, const CancelFlag& cancel) {
+  const Bitmap32& background = s_.background.bitmap();
+  next_.resize(job.area.width, job.area.height);
+  if (background.size() != job.area) next_.fill(0xFF000000);  // else wholly covered
+  copyRect(next_, {0, 0}, background, background.rect());
+  const payload::ItemEntry& item = *job.item;
+  s_.loader.load(job.file.path(), itemBitmap_, job.rect.size(), PictureUse::Picture, &cancel);
+  ApplyFilter(itemBitmap_, item.Filter);
+  if (item.MaskIndex >= 0) loadMask(item.MaskIndex, job.rect.size(), cancel);
+  BlendPicture(itemBitmap_, next_, job.rect, item.MaskIndex >= 0 ? &itemMask_ : nullptr);
+  DrawCaption(next_, captionOf(item), job.area);
+}
+
+void SlideShow::presentPicture(const PictureJob& job) {
+  composite_.swap(next_);
+  state_.currentPicture = job.index;
+  state_.currentItem = job.index;
+  pictureComposed_ = true;
+  primaryTurn_ = s_.second ? !primaryTurn_ : true;
+  Surface* view = primaryTurn_ ? &s_.primary : s_.second;
+  copyRect(view->bitmap(), {0, 0}, composite_, composite_.rect());
+  if (state_.showDirect) {
+    s_.primary.copyToScreen(composite_, composite_.rect(), composite_.rect());
+    if (s_.second) {
+      s_.second->copyToScreen(composite_, composite_.rect(), composite_.rect());
+      copyRect(s_.second->bitmap(), {0, 0}, composite_, composite_.rect());
+    }
+  } else {
+    const int frames =
+        trans::frameCountForSpeed(job.area.width, clampEffectSpeed(settings_.EffectSpeed));
+    s_.transitions.start(*view, composite_, effectSelection_, frames, [this] { restartTimer(); });
+  }
+  state_.showDirect = false;
+}
+
+void SlideShow::loadFromDesktop(int index) {
+  // At the start only: the screen shows the desktop copy, the item is not
+  // decoded (its file is still extracted, and a failure keeps the screen).
+  LoadOutcome outcome = LoadOutcome::Desktop;
+  try {
+    const Size size = s_.primary.size();
     composite_.resize(size.width, size.height, 0xFF000000);
     copyRect(composite_, {0, 0}, s_.background.bitmap(), s_.background.bitmap().rect());
-  } catch (const std::exception& e) {
-    Trace(std::string("Load failed: ") + e.what());
-    return LoadOutcome::Failed;
-  }
-
-  Surface* view = &s_.primary;
-  try {
-    if (fromDesktop) {
-      if (s_.captureDesktop) s_.captureDesktop(composite_);
-      copyRect(s_.primary.bitmap(), {0, 0}, composite_, composite_.rect());
-    }
+    if (s_.captureDesktop) s_.captureDesktop(composite_);
+    copyRect(s_.primary.bitmap(), {0, 0}, composite_, composite_.rect());
     state_.flashPlaying = false;
-    if (index < 0 || std::size_t(index) >= s_.setup.items.size()) return LoadOutcome::Skipped;
-    const payload::ItemEntry& item = s_.setup.items[std::size_t(index)];
-
-    // Removed on every way out of the load, unless a video keeps it.
-    payload::TempFile file = s_.setup.files.extract(item);
-    if (!file) throw PictureError("item could not be extracted");
-
-    const ItemKind kind = itemKindOf(item.Ext);
-    if (kind == ItemKind::Flash && s_.flash) {
-      startFlash(index, item, std::move(file));
-      return LoadOutcome::Shown;
-    }
-    if (kind == ItemKind::Video && s_.startVideo) {
-      showCompositeBehindMovie();
-      const int mode = effectiveSizeMode(item.SizeMode, int(settings_.Stretch));
-      if (!s_.startVideo(file.path(), mode)) throw PictureError("video could not be played");
-      file.release();  // the player removes it when the video ends
-      s_.timer.setEnabled(false);
-      state_.videoPlaying = true;
-      state_.currentPicture = -1;
-      state_.currentItem = index;
-      state_.showDirect = false;
-      desktopStart_ = false;
-      return LoadOutcome::Shown;
-    }
-    // Items that no player takes end like a damaged item and the show goes on.
-    if (kind != ItemKind::Picture) return LoadOutcome::Skipped;
-
-    if (!fromDesktop) {
-      composePicture(index, item, file.path());
-      primaryTurn_ = s_.second ? !primaryTurn_ : true;
-      if (!primaryTurn_) view = s_.second;
-      copyRect(view->bitmap(), {0, 0}, composite_, composite_.rect());
-    }
-
-    if (state_.showDirect) {
-      s_.primary.copyToScreen(composite_, composite_.rect(), composite_.rect());
-      if (s_.second) {
-        s_.second->copyToScreen(composite_, composite_.rect(), composite_.rect());
-        copyRect(s_.second->bitmap(), {0, 0}, composite_, composite_.rect());
-      }
+    if (index < 0 || std::size_t(index) >= s_.setup.items.size()) {
+      outcome = LoadOutcome::Skipped;
     } else {
-      const int frames = trans::frameCountForSpeed(size.width, clampEffectSpeed(settings_.EffectSpeed));
-      s_.transitions.start(*view, composite_, effectSelection_, frames,
-                           [this] { restartTimer(); });
+      const payload::ItemEntry& item = s_.setup.items[std::size_t(index)];
+      payload::TempFile file = s_.setup.files.extract(item);
+      if (!file) throw PictureError("item could not be extracted");
+      if (itemKindOf(item.Ext) != ItemKind::Picture) {
+        outcome = startMovie(index, item, std::move(file));
+      } else if (state_.showDirect) {
+        s_.primary.copyToScreen(composite_, composite_.rect(), composite_.rect());
+        if (s_.second) {
+          s_.second->copyToScreen(composite_, composite_.rect(), composite_.rect());
+          copyRect(s_.second->bitmap(), {0, 0}, composite_, composite_.rect());
+        }
+      } else {
+        const int frames = trans::frameCountForSpeed(size.width, clampEffectSpeed(settings_.EffectSpeed));
+        s_.transitions.start(s_.primary, composite_, effectSelection_, frames,
+                             [this] { restartTimer(); });
+      }
+      if (outcome == LoadOutcome::Desktop) state_.showDirect = false;  // movies have done it
     }
-    state_.showDirect = false;
-    return fromDesktop ? LoadOutcome::Desktop : LoadOutcome::Shown;
   } catch (const std::exception& e) {
     Trace(std::string("Load failed: ") + e.what());
-    return LoadOutcome::Failed;
+    outcome = LoadOutcome::Failed;
   }
+  endLoad(outcome);
 }
 
 }  // namespace lantern

@@ -2,7 +2,17 @@
 // The running show: its start, one step per timer tick, the end of a
 // transition, and the load of one item (LoadImage) into the reused
 // full-window Composite.
+//
+// A load runs in three parts: the item is extracted and its size read off
+// the main thread; the main thread draws its place (the random draws stay
+// in the order of a load that runs at once); the picture is decoded,
+// filtered, sized, masked and captioned into a second composite off the
+// main thread; then the main thread swaps that in and starts the
+// transition. The step's own rest (the next item, the timer) follows the
+// load, so a show with the same seed shows the same items the same way
+// whether the loads run inline or on a worker.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +21,7 @@
 #include "core/Surface.h"
 #include "payload/TempFiles.h"
 #include "show/FlashItems.h"
+#include "show/LoadRunner.h"
 #include "show/PictureLoader.h"
 #include "show/Sequence.h"
 #include "show/ShowBackground.h"
@@ -42,6 +53,8 @@ struct SlideShowServices {
   // them Flash items are skipped like damaged items.
   FlashItems* flash = nullptr;
   ShowTimer* flashTimer = nullptr;
+  // Where loads run; none: inline, each load done when loadImage returns.
+  LoadRunner* runner = nullptr;
 };
 
 // How one load ended (for tests and the trace).
@@ -50,6 +63,9 @@ enum class LoadOutcome { Shown, Desktop, Skipped, Failed };
 class SlideShow {
  public:
   explicit SlideShow(SlideShowServices services);
+  ~SlideShow();
+  SlideShow(const SlideShow&) = delete;
+  SlideShow& operator=(const SlideShow&) = delete;
 
   // The show's part of the saver start: first item, first load, timer.
   void start();
@@ -58,15 +74,20 @@ class SlideShow {
   // A transition has ended.
   void restartTimer();
   // LoadImage: never throws; a failed load leaves the screen as it was.
-  LoadOutcome loadImage(int index, bool fromDesktop);
+  // then runs on the main thread when the load has ended (at once for a
+  // load without a picture to decode, or with an inline runner).
+  void loadImage(int index, bool fromDesktop, std::function<void(LoadOutcome)> then = {});
   // The video on the screen has ended: the next item follows at once.
   void videoEnded();
   // FlashTimer's handler: a movie that has stopped ends its item at once.
   void flashTimerTimer();
   // The Flash item on the screen ends (before the next item is loaded).
   void closeAndStopFlash();
-  // The window closes: no further steps, no transition running, no movie.
+  // The window closes: no further steps, no load or transition running, no movie.
   void stop();
+
+  // A load has begun and not yet ended.
+  [[nodiscard]] bool loading() const { return loading_; }
 
   [[nodiscard]] const ShowState& state() const { return state_; }
   // The picture item on the screen; -1 before the first picture and while a
@@ -82,13 +103,21 @@ class SlideShow {
   [[nodiscard]] int duration(int item) const { return durations_.at(std::size_t(item)); }
 
  private:
+  struct PictureJob;
   void chooseNext();
   [[nodiscard]] std::vector<ItemTiming> timings() const;
-  void composePicture(int index, const payload::ItemEntry& item, const std::string& file);
-  void loadMask(int maskIndex, Size drawnSize);
+  void loadFromDesktop(int index);
+  void placePicture(const std::shared_ptr<PictureJob>& job);
+  // Worker: the picture composed into next_.
+  void composePicture(PictureJob& job, const CancelFlag& cancel);
+  void loadMask(int maskIndex, Size drawnSize, const CancelFlag& cancel);
+  void presentPicture(const PictureJob& job);
+  // Flash and video items, on the main thread once extracted.
+  [[nodiscard]] LoadOutcome startMovie(int index, const payload::ItemEntry& item, payload::TempFile file);
   // The screens behind a movie show the Composite (background or desktop).
   void showCompositeBehindMovie();
   void startFlash(int index, const payload::ItemEntry& item, payload::TempFile file);
+  void endLoad(LoadOutcome outcome);
 
   SlideShowServices s_;
   const settings::SaverSettings& settings_;
@@ -99,7 +128,13 @@ class SlideShow {
   ShowState state_;
   bool primaryTurn_ = false;
   bool pictureComposed_ = false;  // a picture item has been composed
-  Bitmap32 composite_;  // reused from item to item
+  InlineLoadRunner inlineRunner_;
+  LoadRunner& runner_;
+  bool loading_ = false;
+  std::function<void(LoadOutcome)> then_;  // the running load's continuation
+  Bitmap32 composite_;  // on the screen; swapped with next_ when a load ends
+  // The worker's while a load runs; reused from item to item.
+  Bitmap32 next_;
   Bitmap32 itemBitmap_;
   Bitmap32 itemMask_;
 };

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QThread>
 #include <QWindow>
 
 #include "FakeMediaPlayer.h"
@@ -86,6 +87,11 @@ class SaverWallpaperTest : public ::testing::Test {
         SaverSession::Services{cursor_, (dir_ / "saver").string(), [](const std::string&) {}, &setter_,
                                &player_});
     session->formCreate();
+    // The first item loads on the worker: let the main thread take it in.
+    for (int i = 0; i < 4000 && session->show() && session->show()->loading(); ++i) {
+      QCoreApplication::processEvents();
+      QThread::msleep(5);
+    }
     return session;
   }
 
