@@ -15,6 +15,7 @@ inline constexpr std::int64_t kCopyBlockSize = 524288;
 
 enum class BlockCopy { Kernel, Buffered };
 
-std::int64_t copyBlocks(const SaverFile& from, std::int64_t position, int to, std::int64_t count, BlockCopy how);
+std::int64_t copyBlocks(const SaverFile& from, std::int64_t position, int to, std::int64_t count, BlockCopy how,
+                        const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace lantern::payload

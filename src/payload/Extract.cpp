@@ -96,13 +96,19 @@ bool copyBlockInKernel(int from, std::int64_t position, int to, std::size_t n) {
   return true;
 }
 
+void checkCancel(const std::atomic<bool>* cancel) {
+  if (cancel && cancel->load(std::memory_order_relaxed)) throw PayloadError("extraction cancelled");
+}
+
 }  // namespace
 
-std::int64_t copyBlocks(const SaverFile& from, std::int64_t position, int to, std::int64_t count, BlockCopy how) {
+std::int64_t copyBlocks(const SaverFile& from, std::int64_t position, int to, std::int64_t count, BlockCopy how,
+                        const std::atomic<bool>* cancel) {
   bool inKernel = how == BlockCopy::Kernel;
   std::vector<std::uint8_t> block;  // only when copying through memory
   std::int64_t blocks = 0;
   for (std::int64_t done = 0; done < count; ++blocks) {
+    checkCancel(cancel);
     const auto n = std::size_t(std::min<std::int64_t>(kCopyBlockSize, count - done));
     inKernel = inKernel && copyBlockInKernel(from.fd(), position + done, to, n);
     if (!inKernel) {
@@ -122,14 +128,14 @@ namespace {
 }
 
 ExtractResult copyPlain(const std::string& exePath, const std::string& outPath, const EntrySource& src,
-                        std::int64_t limit) {
+                        std::int64_t limit, const std::atomic<bool>* cancel) {
   const SaverFile exe(exePath);
   const std::int64_t count = src.rawSize == 0 ? exe.length() - src.position : src.rawSize;
   requireInside(exe, src.position, count);
   if (count > limit) overBudget(limit);
   ReplacementFile out(outPath);
   ExtractResult r;
-  r.blocks = copyBlocks(exe, src.position, out.fd(), count, BlockCopy::Kernel);
+  r.blocks = copyBlocks(exe, src.position, out.fd(), count, BlockCopy::Kernel, cancel);
   r.bytesWritten = count;
   out.commit();
   r.ok = true;
@@ -145,7 +151,7 @@ struct InflateStream {
 };
 
 ExtractResult inflateEntry(const std::string& exePath, const std::string& outPath, const EntrySource& src,
-                           std::int64_t limit) {
+                           std::int64_t limit, const std::atomic<bool>* cancel) {
   const SaverFile exe(exePath);
   requireInside(exe, src.position, src.storedSize);
   if (src.rawSize < 0) throw PayloadError("negative raw size");
@@ -155,6 +161,7 @@ ExtractResult inflateEntry(const std::string& exePath, const std::string& outPat
   std::int64_t readSoFar = 0;
   ExtractResult r;
   while (r.bytesWritten < src.rawSize) {
+    checkCancel(cancel);
     if (s.z.avail_in == 0 && readSoFar < src.storedSize) {
       const auto n = std::size_t(std::min<std::int64_t>(std::int64_t(in.size()), src.storedSize - readSoFar));
       exe.readAt(src.position + readSoFar, {in.data(), n});
@@ -197,13 +204,13 @@ std::int64_t extractionLimit(const std::string& outPath, const ExtractBudget& bu
 }
 
 ExtractResult ExtractToFile(const std::string& exePath, const std::string& outPath, const EntrySource& source,
-                            const ExtractBudget& budget) {
+                            const ExtractBudget& budget, const std::atomic<bool>* cancel) {
   const std::int64_t limit = extractionLimit(outPath, budget);
   if (source.storage == Storage::Compressed) {
     Trace("Loading from compressed stream, Position=" + std::to_string(source.position) +
           ", Size=" + std::to_string(source.storedSize) + ", UncompressedSize=" + std::to_string(source.rawSize));
     try {
-      return inflateEntry(exePath, outPath, source, limit);
+      return inflateEntry(exePath, outPath, source, limit, cancel);
     } catch (const std::exception&) {
       Trace("Baga :(");
       return {};
@@ -211,7 +218,7 @@ ExtractResult ExtractToFile(const std::string& exePath, const std::string& outPa
   }
   Trace("Loading from file, Position=" + std::to_string(source.position) + ", Size=" + std::to_string(source.rawSize));
   try {
-    return copyPlain(exePath, outPath, source, limit);
+    return copyPlain(exePath, outPath, source, limit, cancel);
   } catch (const std::exception&) {
     return {};
   }

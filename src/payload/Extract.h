@@ -19,6 +19,7 @@
 // margin. An entry that needs more fails like a damaged one (a plain entry
 // before anything is written, a compressed one as soon as its output would
 // pass the limit), so a stream that claims gigabytes cannot fill the disk.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -40,8 +41,10 @@ struct ExtractResult {
   std::int64_t blocks = 0;  // blocks copied (plain entries)
 };
 
+// With `cancel` given, the copy stops between blocks once it is set, like a
+// failed one (the show is ending).
 ExtractResult ExtractToFile(const std::string& exePath, const std::string& outPath, const EntrySource& source,
-                            const ExtractBudget& budget = {});
+                            const ExtractBudget& budget = {}, const std::atomic<bool>* cancel = nullptr);
 
 // The bytes an entry written to outPath may take under the budget.
 [[nodiscard]] std::int64_t extractionLimit(const std::string& outPath, const ExtractBudget& budget);

@@ -13,19 +13,20 @@ PayloadFiles::PayloadFiles(const Payload& p, std::string tempDir)
       backPicture_(backgroundPictureSource(p)),
       backPictureExt_(p.header.BackPictureExt) {}
 
-TempFile PayloadFiles::write(TempFileKind kind, std::string_view ext, const EntrySource& source) const {
+TempFile PayloadFiles::write(TempFileKind kind, std::string_view ext, const EntrySource& source,
+                             const std::atomic<bool>* cancel) const {
   std::optional<std::string> path = tempFilePath(tempDir_, kind, ext);
   if (!path) throw PayloadError("the stored extension \"" + std::string(ext) + "\" is not a file extension");
-  if (!ExtractToFile(exePath_, *path, source, budget_).ok) return {};
+  if (!ExtractToFile(exePath_, *path, source, budget_, cancel).ok) return {};
   return TempFile(std::move(*path));
 }
 
-TempFile PayloadFiles::extract(const ItemEntry& e, TempFileKind kind) const {
-  return write(kind, e.Ext, sourceOf(layout_, e));
+TempFile PayloadFiles::extract(const ItemEntry& e, TempFileKind kind, const std::atomic<bool>* cancel) const {
+  return write(kind, e.Ext, sourceOf(layout_, e), cancel);
 }
 
-TempFile PayloadFiles::extract(const MaskEntry& e) const {
-  return write(TempFileKind::Mask, maskExtension(e.Kind), sourceOf(layout_, e));
+TempFile PayloadFiles::extract(const MaskEntry& e, const std::atomic<bool>* cancel) const {
+  return write(TempFileKind::Mask, maskExtension(e.Kind), sourceOf(layout_, e), cancel);
 }
 
 TempFile PayloadFiles::extract(const MelodyEntry& e) const {

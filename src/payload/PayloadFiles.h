@@ -27,9 +27,12 @@ class PayloadFiles {
   PayloadFiles(const Payload& payload, std::string tempDir);
 
   // An item goes to "SSIMG" + Ext; the wallpaper's copy (kind Wallpaper) to
-  // "SSWIMG" + Ext.
-  [[nodiscard]] TempFile extract(const ItemEntry& item, TempFileKind kind = TempFileKind::Item) const;
-  [[nodiscard]] TempFile extract(const MaskEntry& mask) const;      // "SSMASK" + .bmp/.png/.gif
+  // "SSWIMG" + Ext. With `cancel` given, the extraction stops (and fails)
+  // once it is set.
+  [[nodiscard]] TempFile extract(const ItemEntry& item, TempFileKind kind = TempFileKind::Item,
+                                 const std::atomic<bool>* cancel = nullptr) const;
+  [[nodiscard]] TempFile extract(const MaskEntry& mask,  // "SSMASK" + .bmp/.png/.gif
+                                 const std::atomic<bool>* cancel = nullptr) const;
   [[nodiscard]] TempFile extract(const MelodyEntry& melody) const;  // "SSSND" + Ext
 
   // The background picture: "SSBG" + BackPictureExt, always inflated.
@@ -47,7 +50,8 @@ class PayloadFiles {
   [[nodiscard]] const ExtractBudget& budget() const { return budget_; }
 
  private:
-  [[nodiscard]] TempFile write(TempFileKind kind, std::string_view ext, const EntrySource& source) const;
+  [[nodiscard]] TempFile write(TempFileKind kind, std::string_view ext, const EntrySource& source,
+                               const std::atomic<bool>* cancel = nullptr) const;
 
   std::string exePath_;
   std::string tempDir_;

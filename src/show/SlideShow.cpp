@@ -214,7 +214,8 @@ void SlideShow::loadMask(int maskIndex, Size drawnSize, const CancelFlag& cancel
   if (maskIndex < 0 || std::size_t(maskIndex) >= s_.setup.masks.size()) return;
   const payload::MaskEntry& m = s_.setup.masks[std::size_t(maskIndex)];
   try {
-    const payload::TempFile file = s_.setup.files.extract(m);
+    const payload::TempFile file = s_.setup.files.extract(m, &cancel);
+    if (cancel.load()) throw LoadCancelled();
     if (!file) return;
     // Decoded pictures are premultiplied: the blue channel is the mask drawn
     // over black whatever its kind, which is what the blend reads.
@@ -247,9 +248,9 @@ void SlideShow::loadImage(int index, bool fromDesktop, std::function<void(LoadOu
   job->mode = effectiveSizeMode(job->item->SizeMode, int(settings_.Stretch));
   // Off the main thread: the item's file and the picture's own size.
   runner_.run(
-      [this, job](const CancelFlag&) {
+      [this, job](const CancelFlag& cancel) {
         try {
-          job->file = s_.setup.files.extract(*job->item);
+          job->file = s_.setup.files.extract(*job->item, payload::TempFileKind::Item, &cancel);
           if (!job->file) throw PictureError("item could not be extracted");
           // Flash movies and video clips go to their players on the main thread.
           if (itemKindOf(job->item->Ext) != ItemKind::Picture) {

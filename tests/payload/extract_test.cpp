@@ -187,6 +187,13 @@ TEST_F(ExtractTest, ExtractionStopsAtTheDiskBudget) {
   EXPECT_FALSE(ExtractToFile(saver2, out, {100, Storage::Plain, 0, 10}, {cap, std::int64_t(1) << 62}).ok);
   EXPECT_EQ(extractionLimit(out.string(), {cap, std::int64_t(1) << 62}), 0);
   EXPECT_EQ(extractionLimit(out.string(), {cap, 0}), cap);
+
+  // A cancelled extraction (the show is ending) stops and leaves nothing.
+  const std::atomic<bool> cancelled{true};
+  for (const EntrySource& source : {compressed, EntrySource{100, Storage::Plain, 0, 1000}}) {
+    EXPECT_FALSE(ExtractToFile(saver, out, source, {}, &cancelled).ok);
+    EXPECT_FALSE(fs::exists(out));
+  }
 }
 
 TEST_F(ExtractTest, PlainEntriesAreCopiedInWholeBlocks) {
