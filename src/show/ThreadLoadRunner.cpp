@@ -15,7 +15,11 @@ void ThreadLoadRunner::run(Work work, std::function<void()> done) {
   std::weak_ptr<const ThreadLoadRunner*> alive = self_;
   thread_ = std::thread([this, work = std::move(work), done = std::move(done), generation,
                          alive = std::move(alive)]() mutable {
-    work(cancel_);
+    try {
+      work(cancel_);
+    } catch (...) {
+      Trace("Load failed: unexpected error");
+    }
     if (cancel_.load()) return;
     try {
       invoker_.post([done = std::move(done), generation, alive = std::move(alive)] {
