@@ -81,6 +81,8 @@ class SaverMediaSessionTest : public ::testing::Test {
     services.mediaPlayer = &player_;
     auto session = std::make_unique<SaverSession>(decideLaunch({"/s"}, {}), services);
     session->formCreate();
+    // The first item loads on the worker: let the main thread take it in.
+    waitFor([&] { return !session->show() || !session->show()->loading(); });
     return session;
   }
 
