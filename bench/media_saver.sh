@@ -2,9 +2,12 @@
 # The saver with media, measured as a whole under an Xvfb of its own:
 #  1. CPU time of a 10-second video clip played by the saver (one video item,
 #     so it fills the show) against mpv itself on the same file, in pairs;
-#  2. resident memory of a saver showing one picture with music against the
+#  2. the time from a video item's start (the picture before it leaves the
+#     screen) to the clip's first frame, read at the screen centre;
+#  3. resident memory of a saver showing one picture with music against the
 #     same saver without, in pairs.
-# Needs the mpv program (not a build dependency), ffmpeg and sox.
+# Needs the mpv program (not a build dependency), ffmpeg, sox, and a build
+# with the real-window tests (x11_probe).
 #
 #   bench/media_saver.sh [BUILD] [PAIRS]      BUILD=build, PAIRS=3 by default
 set -euo pipefail
@@ -12,7 +15,8 @@ BUILD=${1:-build}
 PAIRS=${2:-3}
 BIN=$(realpath "$BUILD/bin/lanternslide")
 PACK=$(realpath "$BUILD/tools/pack/lanternslide-pack")
-for tool in mpv ffmpeg sox Xvfb; do
+PROBE=$(realpath "$BUILD/tests/e2e/x11_probe")
+for tool in mpv ffmpeg sox convert Xvfb; do
   command -v "$tool" >/dev/null || { echo "media_saver: needs $tool" >&2; exit 1; }
 done
 WORK=$(mktemp -d)
@@ -55,9 +59,30 @@ for clip in clip.wmv h264.avi; do
 done
 
 echo
+echo "A video item's first frame (ms after the picture before it leaves the screen)"
+ffmpeg -nostdin -loglevel error -f lavfi -i color=c=0x00ff00:size=320x240:rate=25:duration=3 \
+  -c:v mpeg4 -pix_fmt yuv420p "$WORK/green.avi"
+convert -size 64x48 xc:#ff0000 "$WORK/red.png"
+"$PACK" --engine "$BIN" -o "$WORK/saver" --set Seconds=1 --set DisplayOrder=0 --set Stretch=1 \
+  --string Effect= --set ExitMouseMove=0 --set BackColor1=#000080 --set BackColor2=#000080 \
+  --item "$WORK/red.png" --item "$WORK/green.avi" --item-set SizeMode=2 >/dev/null
+printf '%-4s %12s\n' run first_frame
+for run in $(seq 1 $((PAIRS * 2))); do
+  "$PROBE" watch 640 360 6000 >"$WORK/watch" &
+  watch=$!
+  "$WORK/saver" /s 2>/dev/null &
+  saver=$!
+  wait $watch
+  kill $saver; wait $saver 2>/dev/null || true
+  awk -v run="$run" '$2 == "FF0000" { red = 1; next }
+    red && !gone { gone = $1 }
+    gone && !frame && substr($2, 1, 2) == "00" && substr($2, 3, 2) >= "C8" { frame = $1 }
+    END { if (frame) printf "%-4s %12.1f\n", run, frame - gone; else printf "%-4s %12s\n", run, "none" }' "$WORK/watch"
+done
+
+echo
 echo "Resident memory (KiB) 5 s into a show of one picture, without and with music"
-convert -size 640x480 xc:#3070b0 "$WORK/pic.png" 2>/dev/null ||
-  ffmpeg -nostdin -loglevel error -f lavfi -i color=c=0x3070b0:size=640x480 -frames:v 1 "$WORK/pic.png"
+convert -size 640x480 xc:#3070b0 "$WORK/pic.png"
 sox -n -r 44100 "$WORK/tune.wav" synth 30 sine 440
 printf 'MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\15\0\220\105\120\207\100\200\105\0\0\377\57\0' >"$WORK/tune.mid"
 common=(--engine "$BIN" --set ExitKeyboard=1 --set ExitMouseMove=0 --item "$WORK/pic.png")

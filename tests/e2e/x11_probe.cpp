@@ -6,11 +6,15 @@
 //   x11_probe pixels X Y ...    prints the colour of each root-window pixel
 //                               as RRGGBB, one per line
 //   x11_probe screens           prints each screen's geometry as X Y W H
+//   x11_probe watch X Y MS      reads one root-window pixel over and over
+//                               for MS milliseconds and prints each change
+//                               as "milliseconds RRGGBB"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -61,6 +65,26 @@ int pixels(int argc, char** argv) {
   return 0;
 }
 
+int watch(int argc, char** argv) {
+  if (argc < 5) return 2;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
+  const qint64 limit = std::atoll(argv[4]);
+  QElapsedTimer clock;
+  clock.start();
+  QRgb last = 0xFFFFFFFFu;
+  while (clock.elapsed() < limit) {
+    const QImage shot = screen->grabWindow(0, x, y, 1, 1).toImage();
+    if (shot.isNull()) continue;
+    const QRgb now = shot.pixel(0, 0) & 0xFFFFFFu;
+    if (now == last) continue;
+    last = now;
+    std::printf("%.1f %06X\n", double(clock.nsecsElapsed()) / 1e6, now);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 int screens() {
   for (QScreen* s : QGuiApplication::screens()) {
     const QRect g = s->geometry();
@@ -76,6 +100,7 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "host") == 0) return host(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "pixels") == 0) return pixels(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "screens") == 0) return screens();
-  std::fprintf(stderr, "usage: x11_probe host W H RRGGBB | pixels X Y ... | screens\n");
+  if (argc >= 2 && std::strcmp(argv[1], "watch") == 0) return watch(argc, argv);
+  std::fprintf(stderr, "usage: x11_probe host W H RRGGBB | pixels X Y ... | screens | watch X Y MS\n");
   return 2;
 }
