@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "ShowFixture.h"
 #include "settings/SettingsTable.h"
@@ -209,6 +210,9 @@ TEST_F(SlideShowThreadsTest, StoppingCancelsALoadMidDecode) {
   c.items.push_back(item(bigFile, ".png"));
   c.items.back().entry.SizeMode = 2;  // unscaled: the whole picture is decoded
 
+  // Some runtimes (the thread sanitizer's) start a helper thread of their own
+  // with a process's first thread: start it before counting.
+  std::thread([] {}).join();
   const int threadsBefore = threadCount();
   auto r = makeRun(c, true);
   r->show->start();
