@@ -21,7 +21,7 @@
 #include <map>
 #include <vector>
 
-#include "trans/EffectCatalogue.h"
+#include "core/EffectTable.h"
 #include "trans/EffectRunner.h"
 #include "trans/SpeedRule.h"
 

@@ -131,7 +131,7 @@ EffectChecks effectSelectionToList(std::string_view selection) {
   EffectChecks checks{};
   for (char c : selection) {
     const int b = static_cast<unsigned char>(c);
-    if (trans::isEffectNumber(b)) checks[static_cast<std::size_t>(b - 1)] = true;
+    if (isEffectNumber(b)) checks[static_cast<std::size_t>(b - 1)] = true;
   }
   return checks;
 }
@@ -143,6 +143,6 @@ std::string listToEffectSelection(const EffectChecks& checks) {
   return selection;
 }
 
-std::string_view effectItemText(int index) { return trans::effectName(index + 1); }
+std::string_view effectItemText(int index) { return effectName(index + 1); }
 
 }  // namespace lantern::settings

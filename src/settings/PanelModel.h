@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "trans/EffectCatalogue.h"
+#include "core/EffectTable.h"
 
 namespace lantern::settings {
 
@@ -38,7 +38,7 @@ enum class CheckBox : std::size_t {
 enum class Tab : std::size_t { General, Position, Effects, Sound, Behavior, Count };
 
 // Check marks of the effect list lbEffects: item i is effect i + 1.
-using EffectChecks = std::array<bool, trans::kEffectCount>;
+using EffectChecks = std::array<bool, kEffectCount>;
 
 inline constexpr int kMinSeconds = 1;       // edSeconds
 inline constexpr int kMaxSeconds = 60;

@@ -27,7 +27,7 @@ const std::array<SettingDecl, 14> kTable = {{
     {"ShuffleMelody", "ShuffleMelody", K::Bool, &S::ShuffleMelody, &H::ShuffleMelody, 90, kNoMin,
      kNoMax, C::Check, CheckBox::Shuffle},
     {"EffectSelection", "Effect", K::Text, &S::EffectSelection, ExtraString::Effect, -1, 1,
-     trans::kEffectCount, C::EffectList, {}},
+     kEffectCount, C::EffectList, {}},
     {"EffectSpeed", "EffectSpeed", K::Int32, &S::EffectSpeed, &H::EffectSpeed, 104,
      kMinEffectSpeed, kMaxEffectSpeed, C::SpeedTrackBar, {}},
     {"PlayOneRandom", "PlayOneRandom", K::Bool, &S::PlayOneRandom, &H::PlayOneRandom, 93, kNoMin,

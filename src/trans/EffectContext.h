@@ -101,8 +101,10 @@ class EffectContext {
   // repaint does not count as a frame.
   [[nodiscard]] int framesDrawn() const { return frameNumber_; }
 
-  // The common loop: draw a frame; stop when it reports no piece left or a stop
-  // is requested; otherwise wait and draw the next. No wait after the last.
+  // The frame loops; every family runs its frames through one of them.
+  // runFrameLoop (slide, unfold, zoom): draw a frame; stop when it reports no
+  // piece left or a stop is requested; otherwise wait and draw the next. No
+  // wait after the last.
   template <class DrawFrame>
   void runFrameLoop(DrawFrame&& drawFrame) {
     for (;;) {
@@ -110,6 +112,18 @@ class EffectContext {
       const bool more = drawFrame();
       finishFrame();
       if (!more || stopRequested()) return;
+      waitForNextFrame();
+    }
+  }
+  // runFramesWaitingAfterEach (the other families): the stop flag is tested
+  // before every frame; hasFrame() then decides whether there is one to draw
+  // (it may advance the family's pieces) and drawFrame() draws it; every drawn
+  // frame, the last one included, is followed by the wait.
+  template <class HasFrame, class DrawFrame>
+  void runFramesWaitingAfterEach(HasFrame&& hasFrame, DrawFrame&& drawFrame) {
+    while (!stopRequested() && hasFrame()) {
+      beginFrame();
+      drawFrame();
       waitForNextFrame();
     }
   }

@@ -2,44 +2,30 @@
 
 #include <array>
 
-#include "trans/EffectCatalogue.h"
 #include "trans/EffectFamilies.h"
 
 namespace lantern::trans {
 namespace {
 
-using Routine = void (*)(EffectContext&, int);
+using Routine = void (*)(EffectContext&, int row);
 
-struct FamilyRow {
-  int first;
-  int last;
-  Routine routine;
+// One routine per family, in the order of EffectFamily.
+constexpr std::array<Routine, kEffectFamilyCount> kRoutines = {
+    RunSlideEffect,        RunUnfoldEffect, RunLineDropEffect, RunBoxEffect,  RunEllipseEffect,
+    RunShapeEffect,        RunRandomPiecesEffect, RunSweepEffect, RunZoomEffect, RunFadeEffect,
 };
-
-constexpr std::array<FamilyRow, 11> kFamilies = {{
-    {1, 22, RunSlideEffect},
-    {23, 64, RunUnfoldEffect},
-    {65, 68, RunLineDropEffect},
-    {69, 69, [](EffectContext& c, int) { RunBoxOutEffect(c); }},
-    {70, 70, [](EffectContext& c, int) { RunBoxInEffect(c); }},
-    {71, 76, RunEllipseEffect},
-    {77, 95, RunShapeEffect},
-    {96, 100, RunRandomPiecesEffect},
-    {101, 102, RunSweepEffect},
-    {103, 114, RunZoomEffect},
-    {115, 116, RunFadeEffect},
-}};
 
 }  // namespace
 
+void runFamilyRow(EffectContext& ctx, EffectFamily family, int row) {
+  kRoutines[std::size_t(family)](ctx, row);
+}
+
 bool runFamilyRoutine(EffectContext& ctx, int effect) {
-  for (const FamilyRow& row : kFamilies) {
-    if (effect >= row.first && effect <= row.last) {
-      row.routine(ctx, effect - row.first + 1);
-      return true;
-    }
-  }
-  return false;
+  const EffectRow* row = effectRow(effect);
+  if (!row) return false;
+  runFamilyRow(ctx, row->family, row->familyRow);
+  return true;
 }
 
 int executeEffect(EffectContext& ctx, int effect) {

@@ -1,12 +1,16 @@
 #pragma once
-// From an effect number to its family routine, and the body of a transition:
-// the effect (a random one for numbers outside 1..116), then the final full
-// repaint unless the saver is closing.
+// From an effect number to its family routine, through the effect table, and
+// the body of a transition: the effect (a random one for numbers outside
+// 1..116), then the final full repaint unless the saver is closing.
+#include "core/EffectTable.h"
 #include "trans/EffectContext.h"
 
 namespace lantern::trans {
 
-// Runs family routine of effect (1..116) with its sub-number. False for other numbers.
+// Runs row `row` (from 1) of a family; a row the family does not have draws nothing.
+void runFamilyRow(EffectContext& ctx, EffectFamily family, int row);
+
+// Runs the family row of effect (1..116). False for other numbers.
 bool runFamilyRoutine(EffectContext& ctx, int effect);
 
 // The worker's body: out-of-range numbers (below 0 or above 116) become a

@@ -268,7 +268,7 @@ TEST(PanelModel, EffectSelectionToListAndBack) {
                         Case{std::string("\x02\x02\x01", 3), {0, 1}, "\x01\x02"}}) {
     const EffectChecks checks = effectSelectionToList(c.stored);
     std::vector<int> got;
-    for (int i = 0; i < trans::kEffectCount; ++i)
+    for (int i = 0; i < kEffectCount; ++i)
       if (checks[static_cast<std::size_t>(i)]) got.push_back(i);
     EXPECT_EQ(got, c.checkedItems);
     EXPECT_EQ(listToEffectSelection(checks), c.written);
@@ -291,9 +291,10 @@ TEST(PanelModel, SelectAllAndNone) {
 }
 
 TEST(PanelModel, EffectListItemsAreTheEffectNames) {
-  EXPECT_EQ(effectItemText(0), trans::effectName(1));
-  EXPECT_EQ(effectItemText(115), trans::effectName(116));
+  EXPECT_EQ(effectItemText(0), effectName(1));
+  EXPECT_EQ(effectItemText(115), effectName(116));
   EXPECT_FALSE(effectItemText(115).empty());
+  for (const EffectRow& row : kEffectTable) EXPECT_EQ(effectItemText(row.number - 1), row.name);
 }
 
 TEST(PanelModel, AtLeastOneExitConditionStaysOn) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "trans/EffectCatalogue.h"
+#include "core/EffectTable.h"
 #include "trans/EffectRunner.h"
 
 namespace lantern::trans {

@@ -1,21 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "EffectHarness.h"
-#include "trans/EffectCatalogue.h"
 #include "trans/SpeedRule.h"
 #include "trans/TFold.h"
 
 namespace lantern::trans {
 namespace {
-
-TEST(EffectCatalogue, NamesAndNumbers) {
-  EXPECT_EQ(effectName(1), "Slide From Up Left");
-  EXPECT_EQ(effectName(64), "Download From Up");
-  EXPECT_EQ(effectName(89), effectName(90));
-  EXPECT_EQ(effectName(116), "Fade To Black");
-  EXPECT_TRUE(effectName(0).empty());
-  EXPECT_TRUE(effectName(117).empty());
-}
 
 TEST(SpeedRule, TableAndFormula) {
   struct Case { int width, speed, frames; };

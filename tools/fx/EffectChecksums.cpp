@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "tools/fx/BuiltInPictures.h"
-#include "trans/EffectCatalogue.h"
+#include "core/EffectTable.h"
 #include "trans/EffectRunner.h"
 
 namespace lantern::fx {
@@ -57,7 +57,7 @@ bool parseSize(const std::string& text, Size& out) {
 
 std::vector<ChecksumCase> pinnedCases() {
   std::vector<ChecksumCase> cases;
-  for (int effect = 1; effect <= trans::kEffectCount; ++effect)
+  for (int effect = 1; effect <= kEffectCount; ++effect)
     for (Size size : kSizes)
       for (int frames : kFrameCounts) cases.push_back({effect, size, frames});
   return cases;

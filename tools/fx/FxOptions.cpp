@@ -46,7 +46,7 @@ std::string parseSize(FxOptions& o, const std::string& v) {
   return {};
 }
 
-constexpr std::array<OptionRow, 14> kOptions = {{
+constexpr std::array<OptionRow, 15> kOptions = {{
     {"--effect", "N", "effect number: 1..116, 0 a plain copy, others a random effect",
      [](FxOptions& o, const std::string& v) {
        return intIn(v, -2147483647 - 1, 2147483647, o.effect, "--effect");
@@ -73,6 +73,8 @@ constexpr std::array<OptionRow, 14> kOptions = {{
     {"--gallery", "DIR",
      "write DIR/effect-NNN.gif for every effect and DIR/contact-sheet.png (size default 160x120)",
      [](FxOptions& o, const std::string& v) { o.galleryDir = v; return std::string(); }},
+    {"--list", nullptr, "list every effect: number, name, family and row of that family",
+     [](FxOptions& o, const std::string&) { o.list = true; return std::string(); }},
     {"--checksums", nullptr,
      "print the checksum table of every effect at the pinned sizes and frame counts",
      [](FxOptions& o, const std::string&) { o.checksums = true; return std::string(); }},
@@ -118,7 +120,9 @@ ParseResult parseFxOptions(const std::vector<std::string>& args) {
   }
   if (!r.options.galleryDir.empty() && !r.options.size && r.options.newFile.empty())
     r.options.size = Size{160, 120};
-  if (!r.options.help && !r.options.version && !r.options.checksums && !r.options.size && r.options.newFile.empty())
+  const bool needsNoPicture =
+      r.options.help || r.options.version || r.options.checksums || r.options.list;
+  if (!needsNoPicture && !r.options.size && r.options.newFile.empty())
     r.error = "--size is needed unless --new gives a picture";
   return r;
 }
@@ -127,7 +131,7 @@ std::string fxUsage() {
   std::ostringstream out;
   out << "usage: lanternslide-fx --effect N --size WxH --frames F [--old FILE --new FILE]\n"
          "                       [--log] [--png DIR] [--bench]\n"
-         "       lanternslide-fx --gallery DIR | --checksums\n"
+         "       lanternslide-fx --gallery DIR | --checksums | --list\n"
          "Runs one transition effect offscreen.\n\n";
   for (const OptionRow& o : kOptions) {
     std::string head = std::string("  ") + o.name + (o.argument ? std::string(" ") + o.argument : "");

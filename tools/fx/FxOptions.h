@@ -20,6 +20,7 @@ struct FxOptions {
   std::string pngDir;
   bool bench = false;
   std::string galleryDir;  // --gallery: every effect as a GIF, and a contact sheet
+  bool list = false;       // --list: every effect with its family and row
   bool checksums = false;  // --checksums: the pinned checksum table of every effect
   bool help = false;
   bool version = false;

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "trans/EffectCatalogue.h"
+#include "core/EffectTable.h"
 #include "trans/EffectRunner.h"
 
 namespace lantern::fx {
@@ -50,7 +50,7 @@ std::string writeGallery(const GalleryOptions& options, const Bitmap32& oldPictu
   trans::EffectRunner runner;
   Bitmap32 screen;
   QStringList sheetArgs;
-  for (int effect = 1; effect <= trans::kEffectCount; ++effect) {
+  for (int effect = 1; effect <= kEffectCount; ++effect) {
     const QString tag = QString::asprintf("%03d", effect);
     const QDir frames(scratch.filePath(tag));
     if (!frames.mkpath(QStringLiteral("."))) return "cannot write to the scratch folder";
@@ -81,7 +81,7 @@ std::string writeGallery(const GalleryOptions& options, const Bitmap32& oldPictu
     const int middle = result.frames > 0 ? (result.frames + 1) / 2 : last;
     sheetArgs << QStringLiteral("-label")
               << QStringLiteral("%1 %2").arg(effect).arg(
-                     QString::fromStdString(std::string(trans::effectName(effect))))
+                     QString::fromStdString(std::string(effectName(effect))))
               << framePath(middle);
   }
   sheetArgs << QStringLiteral("-tile") << QStringLiteral("8x") << QStringLiteral("-geometry")

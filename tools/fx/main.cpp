@@ -14,6 +14,7 @@
 #include "core/Bitmap32.h"
 #include "tools/fx/BuiltInPictures.h"
 #include "tools/fx/EffectChecksums.h"
+#include "tools/fx/EffectList.h"
 #include "tools/fx/FxOptions.h"
 #include "tools/fx/Gallery.h"
 #include "trans/EffectRunner.h"
@@ -72,6 +73,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (opt.list) {
+    std::cout << fx::effectListText();
+    return 0;
+  }
   if (opt.checksums) {
     std::cout << fx::checksumTableHeader();
     trans::EffectRunner runner;

@@ -4,7 +4,6 @@
 #include "core/Blit.h"
 #include "core/Rounding.h"
 #include "trans/EffectFamilies.h"
-#include "trans/WaitedFrames.h"
 
 namespace lantern::trans {
 namespace {
@@ -38,21 +37,19 @@ void copyRing(Bitmap32& dst, const Bitmap32& src, Rect outer, Rect inner) {
   copy({inner.right, inner.top, outer.right, inner.bottom});
 }
 
-}  // namespace
-
-void RunBoxOutEffect(EffectContext& ctx) {
+void boxOut(EffectContext& ctx) {
   const BoxGeometry g(ctx);
   int f = g.d;
   // The boxes are sent as they are; the copy onto the target clips them.
-  runFramesWaitingAfterEach(
-      ctx, [&] { return f < g.cx + g.d; },
+  ctx.runFramesWaitingAfterEach(
+      [&] { return f < g.cx + g.d; },
       [&] {
         ctx.paintRect(PictureSource::New, g.box(f));
         f += g.d;
       });
 }
 
-void RunBoxInEffect(EffectContext& ctx) {
+void boxIn(EffectContext& ctx) {
   const BoxGeometry g(ctx);
   const Rect whole = ctx.newPicture.rect();
   // Each frame is the new picture with box B of the old one on top. The boxes
@@ -61,8 +58,8 @@ void RunBoxInEffect(EffectContext& ctx) {
   bool first = true;
   Rect previous;
   int f = g.cx;
-  runFramesWaitingAfterEach(
-      ctx, [&] { return f > 0; },
+  ctx.runFramesWaitingAfterEach(
+      [&] { return f > 0; },
       [&] {
         const Rect b = g.box(f);
         if (first) {
@@ -77,6 +74,14 @@ void RunBoxInEffect(EffectContext& ctx) {
         ctx.paintRect(PictureSource::Work, whole);
         f -= g.d;
       });
+}
+
+}  // namespace
+
+// 69 "Box Out", 70 "Box In".
+void RunBoxEffect(EffectContext& ctx, int row) {
+  if (row == 1) boxOut(ctx);
+  if (row == 2) boxIn(ctx);
 }
 
 }  // namespace lantern::trans

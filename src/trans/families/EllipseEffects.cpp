@@ -9,7 +9,6 @@
 #include "core/Rounding.h"
 #include "trans/EffectFamilies.h"
 #include "trans/RegionReveal.h"
-#include "trans/WaitedFrames.h"
 
 namespace lantern::trans {
 namespace {
@@ -116,8 +115,8 @@ void RunEllipseEffect(EffectContext& ctx, int subNumber) {
 
   RegionReveal reveal(ctx, 2);  // 72: up to two spans a row
   bool ended = false;
-  runFramesWaitingAfterEach(
-      ctx, [&] { return !ended; },
+  ctx.runFramesWaitingAfterEach(
+      [&] { return !ended; },
       [&] {
         member.shape(f, reveal.shapes());
         reveal.reveal(member.fill);

@@ -41,18 +41,19 @@ void RunFadeEffect(EffectContext& ctx, int subNumber) {
   makeOpaque(ctx.newPicture);
   makeOpaque(ctx.oldPicture);
   const Pixel black = Color32::fromColorRef(0).pixel();
-  for (int m = d; m < 255 && !ctx.stopRequested(); m += d) {
-    ctx.beginFrame();
-    const FadeLayer layer = fadeLayer(fade, m);
-    const Bitmap32& fg = layer.fg == PictureSource::New ? ctx.newPicture : ctx.oldPicture;
-    if (layer.backdrop == Backdrop::Old) {
-      blendPictures(ctx.workPicture, fg, ctx.oldPicture, layer.alpha);
-    } else {
-      blendPictureOverColor(ctx.workPicture, fg, black, layer.alpha);
-    }
-    ctx.paintRect(PictureSource::Work, all);
-    ctx.waitForNextFrame();
-  }
+  int m = d;
+  ctx.runFramesWaitingAfterEach(
+      [&] { return m < 255; },
+      [&] {
+        const FadeLayer layer = fadeLayer(fade, m);
+        const Bitmap32& fg = layer.fg == PictureSource::New ? ctx.newPicture : ctx.oldPicture;
+        if (layer.backdrop == Backdrop::Old)
+          blendPictures(ctx.workPicture, fg, ctx.oldPicture, layer.alpha);
+        else
+          blendPictureOverColor(ctx.workPicture, fg, black, layer.alpha);
+        ctx.paintRect(PictureSource::Work, all);
+        m += d;
+      });
 }
 
 }  // namespace lantern::trans

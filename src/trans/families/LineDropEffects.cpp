@@ -6,7 +6,6 @@
 #include "core/Rounding.h"
 #include "trans/EffectFamilies.h"
 #include "trans/TFold.h"
-#include "trans/WaitedFrames.h"
 
 namespace lantern::trans {
 namespace {
@@ -57,8 +56,8 @@ void RunLineDropEffect(EffectContext& ctx, int subNumber) {
   TFold strip;
   strip.Init(s.x0, s.y0, s.sizeX, s.sizeY, n, s.dx, s.dy, {w, h});
   // The strip's N-th Step reports no frames left, so N - 1 frames are drawn.
-  runFramesWaitingAfterEach(
-      ctx, [&] { return strip.Step(); },
+  ctx.runFramesWaitingAfterEach(
+      [&] { return strip.Step(); },
       [&] {
         ctx.paintRect(PictureSource::New, strip.rect());
         const LineCopy line = member.line(roundEven(strip.x()), roundEven(strip.y()), w, h);

@@ -9,7 +9,6 @@
 
 #include "trans/EffectFamilies.h"
 #include "trans/RegionReveal.h"
-#include "trans/WaitedFrames.h"
 
 namespace lantern::trans {
 namespace {
@@ -104,8 +103,8 @@ void RunRandomPiecesEffect(EffectContext& ctx, int subNumber) {
   RegionReveal reveal(ctx, 3);  // a frame's cells meet a row about once or twice
   std::int64_t i = 0;
   bool ended = false;
-  runFramesWaitingAfterEach(
-      ctx, [&] { return !ended; },
+  ctx.runFramesWaitingAfterEach(
+      [&] { return !ended; },
       [&] {
         if (i == 0) {
           const std::size_t count =

@@ -9,7 +9,6 @@
 #include "core/Rounding.h"
 #include "trans/EffectFamilies.h"
 #include "trans/RegionReveal.h"
-#include "trans/WaitedFrames.h"
 
 namespace lantern::trans {
 namespace {
@@ -210,8 +209,8 @@ void RunShapeEffect(EffectContext& ctx, int subNumber) {
   const int last = lastFrame(member.length, n);
 
   RegionReveal reveal(ctx, member.triangleCount);
-  runFramesWaitingAfterEach(
-      ctx, [&] { return f.i <= last; },
+  ctx.runFramesWaitingAfterEach(
+      [&] { return f.i <= last; },
       [&] {
         member.triangles(f, reveal.shapes());
         reveal.reveal();

@@ -98,18 +98,21 @@ void RunSweepEffect(EffectContext& ctx, int subNumber) {
   // At most 4 x N + 1 frames: with few frames the block jumps whole screen
   // heights and the cap ends the spiral before it finishes.
   const long long cap = 4LL * n;
+  long long i = 0;
   bool finished = false;
-  for (long long i = 0; !ctx.stopRequested() && !finished && i <= cap; ++i) {
-    ctx.beginFrame();
-    Rect block{std::max(s.x, 0), std::max(s.y, 0), std::min(s.x + bw, w), std::min(s.y + bh, h)};
-    // On screens a few pixels wide the block can lie wholly off the screen;
-    // the repaint then gets the empty rectangle, never an inverted one.
-    if (block.left > block.right || block.top > block.bottom) block = Rect{};
-    ctx.paintRect(PictureSource::New, block);
-    ctx.waitForNextFrame();
-    advance(s, row.lapSign, bw, bh);
-    finished = row.finished(s);
-  }
+  ctx.runFramesWaitingAfterEach(
+      [&] { return !finished && i <= cap; },
+      [&] {
+        Rect block{std::max(s.x, 0), std::max(s.y, 0), std::min(s.x + bw, w),
+                   std::min(s.y + bh, h)};
+        // On screens a few pixels wide the block can lie wholly off the screen;
+        // the repaint then gets the empty rectangle, never an inverted one.
+        if (block.left > block.right || block.top > block.bottom) block = Rect{};
+        ctx.paintRect(PictureSource::New, block);
+        advance(s, row.lapSign, bw, bh);
+        finished = row.finished(s);
+        ++i;
+      });
 }
 
 }  // namespace lantern::trans

@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "tools/fx/EffectChecksums.h"
-#include "trans/EffectCatalogue.h"
+#include "core/EffectTable.h"
 #include "trans/EffectRunner.h"
 
 namespace lantern {
@@ -46,7 +46,7 @@ TEST_P(PinnedEffects, DrawWhatTheTableSays) {
   for (const ChecksumCase& c : pinnedCases()) {
     if (c.size != GetParam()) continue;
     const std::string what = "effect " + std::to_string(c.effect) + " (" +
-                             std::string(trans::effectName(c.effect)) + ") at " +
+                             std::string(effectName(c.effect)) + ") at " +
                              std::to_string(c.size.width) + "x" + std::to_string(c.size.height) +
                              ", frame count " + std::to_string(c.frames);
     const auto pinned = table.find(keyOf(c));
@@ -60,7 +60,7 @@ TEST_P(PinnedEffects, DrawWhatTheTableSays) {
       ADD_FAILURE() << what << ": " << difference << "\n  now: " << formatChecksum(actual);
     ++compared;
   }
-  EXPECT_EQ(compared, trans::kEffectCount * 2);
+  EXPECT_EQ(compared, kEffectCount * 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PinnedEffects,

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "core/EffectTable.h"
+#include "tools/fx/EffectList.h"
 #include "tools/fx/FxOptions.h"
 
 namespace lantern::fx {
@@ -20,10 +24,13 @@ TEST(FxOptions, ParsesTheCommandLine) {
   const ParseResult n = parseFxOptions({"--effect", "-1", "--new", "a.png"});
   EXPECT_EQ(n.error, "");
   EXPECT_EQ(n.options.effect, -1);
-  // The checksum table needs no size.
+  // The checksum table and the effect list need no size.
   const ParseResult table = parseFxOptions({"--checksums"});
   EXPECT_EQ(table.error, "");
   EXPECT_TRUE(table.options.checksums);
+  const ParseResult list = parseFxOptions({"--list"});
+  EXPECT_EQ(list.error, "");
+  EXPECT_TRUE(list.options.list);
 }
 
 TEST(FxOptions, RejectsBadInputWithAClearMessage) {
@@ -45,6 +52,25 @@ TEST(FxOptions, RejectsBadInputWithAClearMessage) {
     const ParseResult r = parseFxOptions(c.args);
     EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
   }
+}
+
+// --list prints the effect table, one row a line.
+TEST(EffectList, ListsEveryRowOfTheEffectTable) {
+  std::istringstream text(effectListText());
+  std::string line;
+  for (const EffectRow& row : kEffectTable) {
+    ASSERT_TRUE(std::getline(text, line)) << "no line for effect " << row.number;
+    std::istringstream fields(line);
+    int number = 0;
+    fields >> number;
+    EXPECT_EQ(number, row.number) << line;
+    EXPECT_NE(line.find(std::string(row.name)), std::string::npos) << line;
+    const std::string family =
+        std::string(effectFamilyName(row.family)) + " " + std::to_string(row.familyRow);
+    EXPECT_EQ(line.substr(line.size() - family.size()), family) << line;
+  }
+  EXPECT_FALSE(std::getline(text, line)) << "a line too many: " << line;
+  EXPECT_NE(effectListText().find(" 12  Iris Close"), std::string::npos);
 }
 
 }  // namespace
