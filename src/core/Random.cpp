@@ -14,6 +14,4 @@ int Random::below(int n) {
   return static_cast<int>(std::uniform_int_distribution<std::int64_t>(0, n - 1)(engine_));
 }
 
-double Random::unit() { return std::uniform_real_distribution<double>(0.0, 1.0)(engine_); }
-
 }  // namespace lantern

@@ -17,8 +17,6 @@ class Random {
   [[nodiscard]] int below(int n);
   // Uniform in lo .. hi inclusive (hi >= lo).
   [[nodiscard]] int between(int lo, int hi) { return lo + below(hi - lo + 1); }
-  // Uniform in [0, 1).
-  [[nodiscard]] double unit();
 
  private:
   std::mt19937_64 engine_;

@@ -12,10 +12,6 @@ namespace lantern {
   return static_cast<int>(std::nearbyint(v));
 }
 
-[[nodiscard]] inline std::int64_t roundEven64(double v) {
-  return static_cast<std::int64_t>(std::nearbyint(v));
-}
-
 [[nodiscard]] inline int ceilInt(double v) { return static_cast<int>(std::ceil(v)); }
 
 // n / d rounded down and up; d > 0.

@@ -75,9 +75,6 @@ class EffectContext {
 
   // Repaints: copy sourceRect of the picture onto destRect of the target, on
   // the main thread, and wait for it.
-  void paintFromNew() { paint(PictureSource::New); }
-  void paintFromOld() { paint(PictureSource::Old); }
-  void paintFromWork() { paint(PictureSource::Work); }
   void paint(PictureSource source);
   // Sets both rectangles to r and repaints from source.
   void paintRect(PictureSource source, Rect r) {

@@ -25,7 +25,7 @@ void TTransThread::Execute() {
   // A failure anywhere (an effect, a repaint, a closed main thread) ends the
   // transition: no final repaint, the rest of the ending as usual.
   try {
-    effectRun_ = executeEffect(context_, effect_);
+    executeEffect(context_, effect_);
   } catch (const InvokerClosed&) {
     failed_ = true;
   } catch (const std::exception& e) {

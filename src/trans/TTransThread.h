@@ -22,10 +22,7 @@ class TTransThread {
   TTransThread(const TTransThread&) = delete;
   TTransThread& operator=(const TTransThread&) = delete;
 
-  [[nodiscard]] int requestedEffect() const { return effect_; }
-  // After the thread has ended: the effect it ran (0 if it failed before
-  // choosing one) and whether it failed.
-  [[nodiscard]] int effectRun() const { return effectRun_; }
+  // After the thread has ended: whether it failed.
   [[nodiscard]] bool failed() const { return failed_; }
   [[nodiscard]] bool ended() const { return ended_.load(std::memory_order_acquire); }
   void start();  // main thread, once
@@ -43,7 +40,6 @@ class TTransThread {
   EffectContext context_;
   Finished finished_;
   PictureBuffers buffers_;
-  int effectRun_ = 0;
   bool failed_ = false;
   std::atomic<bool> ended_{false};
   std::thread thread_;

@@ -63,7 +63,7 @@ void RunLineDropEffect(EffectContext& ctx, int subNumber) {
         const LineCopy line = member.line(roundEven(strip.x()), roundEven(strip.y()), w, h);
         ctx.sourceRect = line.source;
         ctx.destRect = line.dest;
-        ctx.paintFromNew();
+        ctx.paint(PictureSource::New);
       });
 }
 
