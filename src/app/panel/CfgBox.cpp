@@ -18,6 +18,7 @@
 #include "app/panel/PageControl.h"
 #include "app/panel/PanelFont.h"
 #include "app/panel/PanelRules.h"
+#include "core/EffectTable.h"
 #include "settings/SettingsTable.h"
 
 namespace lantern::app {
@@ -215,7 +216,7 @@ void CfgBox::createEffects(QWidget* sheet) {
   lbEffects_->setSelectionMode(QAbstractItemView::SingleSelection);
   lbEffects_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lbEffects_->setAccessibleName(QStringLiteral("Effects"));
-  for (int i = 0; i < trans::kEffectCount; ++i) {
+  for (int i = 0; i < kEffectCount; ++i) {
     const std::string_view text = settings::effectItemText(i);
     auto* item = new QListWidgetItem(QString::fromLatin1(text.data(), qsizetype(text.size())), lbEffects_);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -223,7 +224,7 @@ void CfgBox::createEffects(QWidget* sheet) {
   }
   connect(lbEffects_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
     const int row = lbEffects_->row(item);
-    if (row >= 0 && row < trans::kEffectCount)
+    if (row >= 0 && row < kEffectCount)
       model_.effects[std::size_t(row)] = item->checkState() == Qt::Checked;
   });
   connect(lbEffects_, &QListWidget::itemSelectionChanged, this, [this] { lbEffectsClick(); });
@@ -318,7 +319,7 @@ void CfgBox::showModel() {
       }
       case PanelControl::EffectList: {
         const QSignalBlocker block(lbEffects_);
-        for (int i = 0; i < trans::kEffectCount; ++i)
+        for (int i = 0; i < kEffectCount; ++i)
           lbEffects_->item(i)->setCheckState(model_.effects[std::size_t(i)] ? Qt::Checked : Qt::Unchecked);
         break;
       }
