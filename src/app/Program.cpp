@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/SaverSession.h"
 #include "app/panel/ProgramIcon.h"
+#include "payload/TempDir.h"
 #include "platform/CursorCounter.h"
 #include "platform/TerminationSignals.h"
 #include "Version.h"
@@ -17,6 +18,8 @@
 namespace lantern::app {
 
 int runProgram(int argc, char** argv) {
+  platform::TerminationSignals::catchEarly();  // main() has done it already; tests call in here
+  const payload::TempDirLifetime tempDir;  // this run's temporary folder goes with it
   const std::vector<std::string> args(argv + 1, argv + argc);
   LaunchEnvironment env;
   if (const char* v = std::getenv("XSCREENSAVER_WINDOW")) env.xscreensaverWindow = v;
@@ -35,6 +38,8 @@ int runProgram(int argc, char** argv) {
   }
   // The password change of other systems: nothing to do here.
   if (launch.action == LaunchAction::PasswordChange) return 0;
+
+  if (platform::TerminationSignals::caught()) return 0;
 
   QApplication app(argc, argv);
   app.setWindowIcon(programIcon());

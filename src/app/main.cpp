@@ -1,3 +1,9 @@
 #include "app/Program.h"
+#include "platform/TerminationSignals.h"
 
-int main(int argc, char** argv) { return lantern::app::runProgram(argc, argv); }
+int main(int argc, char** argv) {
+  // Before anything else: a termination signal from the first moment on ends
+  // the run cleanly (status 0) instead of by the default action.
+  lantern::platform::TerminationSignals::catchEarly();
+  return lantern::app::runProgram(argc, argv);
+}

@@ -17,6 +17,7 @@
 #include "app/ApplicationTitle.h"
 #include "app/SaverSession.h"
 #include "app/TSSWindow.h"
+#include "payload/TempDir.h"
 #include "settings/SettingsRead.h"
 
 namespace lantern::app {
@@ -36,11 +37,15 @@ class SettingsWindowTest : public ::testing::Test {
     fs::create_directories(dir_ / "run");
     fs::permissions(dir_ / "run", fs::perms::owner_all);
     ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    payload::removeTempDir();  // this test's run gets its own folder under the new place
     ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     std::ofstream(dir_ / "engine") << std::string(1000, 'E');
     setApplicationTitle(kDefaultTitle);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    payload::removeTempDir();
+    fs::remove_all(dir_);
+  }
 
   std::string saver(const std::string& title) {
     const fs::path out = dir_ / "saver";

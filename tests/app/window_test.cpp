@@ -23,6 +23,7 @@
 #include "app/TSSWindow.h"
 #include "core/Trace.h"
 #include "payload/PayloadReader.h"
+#include "payload/TempDir.h"
 #include "settings/JsonSettingsStore.h"
 #include "settings/SettingsKey.h"
 
@@ -46,12 +47,16 @@ class WindowTest : public ::testing::Test {
     fs::create_directories(dir_ / "run");
     fs::permissions(dir_ / "run", fs::perms::owner_all);
     ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    payload::removeTempDir();  // this test's run gets its own folder under the new place
     ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     engine_ = dir_ / "engine";
     std::ofstream(engine_) << std::string(1000, 'E');
     setApplicationTitle(kDefaultTitle);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    payload::removeTempDir();
+    fs::remove_all(dir_);
+  }
 
   std::string saver(const testing::TestSaverOptions& o) {
     const fs::path out = dir_ / "saver";
@@ -73,7 +78,7 @@ class WindowTest : public ::testing::Test {
   }
 
   bool tempFolderEmpty() const {
-    const fs::path d = dir_ / "run" / "lanternslide";
+    const fs::path d = payload::GetTempDir();
     return !fs::exists(d) || fs::is_empty(d);
   }
 

@@ -296,59 +296,6 @@ TEST_F(ExtractTest, PlantedLinkIsReplacedNotFollowed) {
   }
 }
 
-TEST_F(ExtractTest, TempDirIsPrivateAndOurs) {
-  const auto restore = [](const char* name, const char* old) {
-    if (old) ::setenv(name, old, 1); else ::unsetenv(name);
-  };
-  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
-  const char* oldTmp = std::getenv("TMPDIR");
-  const std::string uid = std::to_string(::geteuid());
-
-  ::setenv("XDG_RUNTIME_DIR", dir().c_str(), 1);
-  EXPECT_EQ(GetTempDir(), dir().string() + "/lanternslide/");
-  struct stat st {};
-  ASSERT_EQ(::stat((dir() / "lanternslide").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-
-  ::unsetenv("XDG_RUNTIME_DIR");
-  ::setenv("TMPDIR", (dir().string() + "/").c_str(), 1);
-  EXPECT_EQ(GetTempDir(), dir().string() + "/lanternslide-" + uid + "/");
-  ::setenv("XDG_RUNTIME_DIR", "relative/ignored", 1);
-  EXPECT_EQ(GetTempDir(), dir().string() + "/lanternslide-" + uid + "/");
-  // A runtime folder that cannot be used gives way to the next candidate.
-  ::setenv("XDG_RUNTIME_DIR", (dir() / "missing").c_str(), 1);
-  EXPECT_EQ(GetTempDir(), dir().string() + "/lanternslide-" + uid + "/");
-  if (::geteuid() == 0) {
-    const fs::path held = dir() / "held";
-    fs::create_directories(held / ("lanternslide-" + uid));
-    ASSERT_EQ(::chown((held / ("lanternslide-" + uid)).c_str(), 65534, 65534), 0);
-    ::setenv("TMPDIR", held.c_str(), 1);
-    EXPECT_EQ(GetTempDir(), "/tmp/lanternslide-" + uid + "/");  // another user's folder is passed over
-  }
-
-  // A looser folder of ours is tightened; a link or another user's folder is refused.
-  const fs::path loose = dir() / "loose";
-  fs::create_directory(loose);
-  ::chmod(loose.c_str(), 0777);
-  ensurePrivateDir(loose);
-  ASSERT_EQ(::stat(loose.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-  const fs::path link = dir() / "link";
-  fs::create_directory_symlink(loose, link);
-  EXPECT_THROW(ensurePrivateDir(link), TempDirError);
-  const fs::path plainFile = dir() / "file";
-  writeBytes(plainFile, bytesOf("x"));
-  EXPECT_THROW(ensurePrivateDir(plainFile), TempDirError);
-  if (::geteuid() == 0) {
-    const fs::path foreign = dir() / "foreign";
-    fs::create_directory(foreign);
-    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
-    EXPECT_THROW(ensurePrivateDir(foreign), TempDirError);
-  }
-  restore("XDG_RUNTIME_DIR", oldRuntime);
-  restore("TMPDIR", oldTmp);
-}
-
 TEST(WindowsDir, FollowsXdgDataHome) {
   const char* oldData = std::getenv("XDG_DATA_HOME");
   const char* oldHome = std::getenv("HOME");

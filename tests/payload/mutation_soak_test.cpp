@@ -213,6 +213,7 @@ TEST_F(MutationSoak, DamagedSaversEndInACleanErrorOrANormalReadAndLeaveNoFile) {
   ::setenv("XDG_RUNTIME_DIR", dir().c_str(), 1);
   ::unsetenv("LANTERNSLIDE_TRACE");  // thousands of trace lines would only slow the soak
   resetTraceTarget();
+  removeTempDir();
   ASSERT_EQ(readAsTheSaverDoes(valid), Outcome::Read);
   const fs::path temp = GetTempDir();
 
@@ -232,6 +233,7 @@ TEST_F(MutationSoak, DamagedSaversEndInACleanErrorOrANormalReadAndLeaveNoFile) {
   EXPECT_GT(counts[int(Outcome::Refused)], 100);
   RecordProperty("read", counts[int(Outcome::Read)]);
   RecordProperty("refused", counts[int(Outcome::Refused)]);
+  removeTempDir();
   ::unsetenv("XDG_RUNTIME_DIR");
 }
 

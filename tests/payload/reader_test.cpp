@@ -12,6 +12,7 @@
 #include "payload/Extract.h"
 #include "payload/PayloadError.h"
 #include "payload/PayloadReader.h"
+#include "payload/TempDir.h"
 
 namespace lantern::payload {
 namespace {
@@ -63,6 +64,7 @@ TEST_F(ReaderTest, SaverModeReadsEverythingAndTracesEachStep) {
   const fs::path saver = build(sampleContent());
   const auto length = std::int64_t(fs::file_size(saver));
   ::setenv("XDG_RUNTIME_DIR", dir().c_str(), 1);
+  removeTempDir();  // the next read makes this run's folder under the new place
   const Payload p = readPayload(saver, ReadMode::Saver);
   ::unsetenv("XDG_RUNTIME_DIR");
 
@@ -76,7 +78,7 @@ TEST_F(ReaderTest, SaverModeReadsEverythingAndTracesEachStep) {
   EXPECT_EQ(p.items, written().items);
   EXPECT_EQ(p.masks, written().masks);
   EXPECT_EQ(p.melodies, written().melodies);
-  EXPECT_EQ(p.tempDir, (dir() / "lanternslide/").string());
+  EXPECT_EQ(p.tempDir.rfind((dir() / "lanternslide/").string() + processDirPrefix(), 0), 0u) << p.tempDir;
 
   const std::string P = std::to_string(p.layout.payloadStart());
   const std::vector<std::string> expected = {
@@ -161,6 +163,7 @@ TEST_F(ReaderTest, PlayOneRandomKeepsOneCopiedMelody) {
       {3, true, ReadMode::Inspect, 3}, {0, true, ReadMode::Saver, 0},
   };
   ::setenv("XDG_RUNTIME_DIR", dir().c_str(), 1);
+  removeTempDir();  // the next read makes this run's folder under the new place
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.melodies) + " melodies, mode " + std::to_string(int(row.mode)));
     SaverContent c = sampleContent();
@@ -194,22 +197,24 @@ TEST_F(ReaderTest, StagesRunInTheCallersOrder) {
   c.header.PlayOneRandom = false;
   const fs::path saver = build(c);
   ::setenv("XDG_RUNTIME_DIR", dir().c_str(), 1);
+  removeTempDir();  // the next read makes this run's folder under the new place
   PayloadReader reader(saver, ReadMode::Saver);
   reader.readTrailer();
   reader.readExtraData();
   Trace("settings step");
   Trace("colours step");
   reader.readDirectories();
-  EXPECT_EQ(reader.payload().tempDir, (dir() / "lanternslide/").string());
+  const std::string tempDir = reader.payload().tempDir;
+  EXPECT_EQ(tempDir.rfind((dir() / "lanternslide/").string(), 0), 0u) << tempDir;
   reader.beginBackground();
   Trace("background step");
-  EXPECT_TRUE(ExtractToFile(saver, dir() / "lanternslide/SSBG.bmp", backgroundPictureSource(reader.payload())).ok);
+  EXPECT_TRUE(ExtractToFile(saver, tempDir + "SSBG.bmp", backgroundPictureSource(reader.payload())).ok);
   reader.endBackground();
   Random random(3);
   reader.readMusic(true, random);
   const Payload p = reader.take();
   EXPECT_EQ(p.melodies.size(), 1u);
-  EXPECT_EQ(readBytes(dir() / "lanternslide/SSBG.bmp"), bytesOf("background picture"));
+  EXPECT_EQ(readBytes(tempDir + "SSBG.bmp"), bytesOf("background picture"));
   const auto trace = takeTrace();
   const auto at = [&](std::string_view line) { return std::find(trace.begin(), trace.end(), line) - trace.begin(); };
   EXPECT_EQ(at("settings step"), 13);
@@ -288,6 +293,7 @@ TEST_F(ReaderTest, DamagedPayloadsAllFailTheRead) {
        ReadMode::Configuration},
   };
   ::setenv("XDG_RUNTIME_DIR", dir().c_str(), 1);
+  removeTempDir();  // the next read makes this run's folder under the new place
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const fs::path saver = build(sampleContent());

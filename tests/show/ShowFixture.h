@@ -14,6 +14,7 @@
 
 #include "TestApplication.h"
 #include "payload/PayloadReader.h"
+#include "payload/TempDir.h"
 #include "payload/SaverWriter.h"
 #include "show/ShowTimer.h"
 
@@ -57,12 +58,17 @@ class ShowFixture : public ::testing::Test {
     fs::create_directories(dir_ / "run");
     fs::permissions(dir_ / "run", fs::perms::owner_all);
     ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    payload::removeTempDir();  // this test's run gets its own folder under the new place
     std::ofstream(dir_ / "engine") << "#!engine stand-in\n";
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    payload::removeTempDir();
+    fs::remove_all(dir_);
+  }
 
   [[nodiscard]] const fs::path& dir() const { return dir_; }
-  [[nodiscard]] fs::path tempDir() const { return dir_ / "run" / "lanternslide"; }
+  // This run's temporary folder.
+  [[nodiscard]] static fs::path tempDir() { return payload::GetTempDir(); }
 
   // A w x h picture of one colour (QColor), saved in `format`.
   fs::path picture(const std::string& name, int w, int h, QColor colour, const char* format) {

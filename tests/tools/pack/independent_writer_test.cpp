@@ -14,6 +14,7 @@
 #include "payload/EntrySource.h"
 #include "payload/Extract.h"
 #include "payload/PayloadReader.h"
+#include "payload/TempDir.h"
 
 namespace lantern::pack {
 namespace {
@@ -50,6 +51,7 @@ class IndependentWriter : public PackToolTest {
 
 TEST_F(IndependentWriter, ReaderReportsWhatWasWrittenWithTheTraceLines) {
   ::setenv("XDG_RUNTIME_DIR", dir().c_str(), 1);
+  payload::removeTempDir();
   const payload::Payload p = payload::readPayload(saver_, payload::ReadMode::Saver);
   ::unsetenv("XDG_RUNTIME_DIR");
 
