@@ -1,10 +1,14 @@
 # Two commands for a fresh Debian 12 machine:
-#   make demo   installs, builds, makes a demo saver from packaged photos and runs it
+#   make demo   installs, builds the engine and the pack tool (Release, nothing
+#               else), makes a demo saver from packaged photos and runs it
 #   make test   installs, builds and runs every test (plain, ASan+UBSan, TSan)
 JOBS ?= $(shell nproc)
 BUILD ?= build
 export BUILD
 CMAKE_FLAGS ?=
+# Warnings are errors for the project's own code in CI (CI=true), so they stay
+# at zero; the plain build compiles all of it.
+WERROR ?= $(if $(CI),ON,OFF)
 
 PREFIX ?= /usr/local
 
@@ -14,7 +18,7 @@ deps:
 	@scripts/install-deps
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLS_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 test-plain: build
@@ -35,8 +39,9 @@ test-tsan: deps
 # The plain run comes last so that its summary closes the output.
 test: test-tsan test-asan test-plain
 
-demo: build
-	scripts/demo
+# Its own build folder ($(BUILD)-demo): only the two programs the demo runs.
+demo:
+	BUILD=$(BUILD)-demo JOBS=$(JOBS) scripts/demo
 
 bench: build
 	for b in $(BUILD)/bench/*_bench; do $$b; done
@@ -54,4 +59,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-demo

@@ -40,11 +40,12 @@ HostArguments scanHostArguments(const std::vector<std::string>& args) {
   return h;
 }
 
-LaunchDecision saverIn(std::optional<WindowId> host, std::string letter) {
+LaunchDecision saverIn(std::optional<WindowId> host, std::string letter, std::string text = {}) {
   LaunchDecision d;
   d.action = LaunchAction::Saver;
   d.optionLetter = std::move(letter);
   d.hostWindow = host;
+  if (host) d.windowText = std::move(text);
   return d;
 }
 
@@ -60,7 +61,7 @@ LaunchDecision saverInEnvironmentWindow(const LaunchEnvironment& env, std::strin
   const auto id = parseWindowId(*env.xscreensaverWindow);
   if (!id)
     return failure("XSCREENSAVER_WINDOW is not a window id: '" + *env.xscreensaverWindow + "'");
-  return saverIn(id, std::move(letter));
+  return saverIn(id, std::move(letter), *env.xscreensaverWindow);
 }
 
 }  // namespace
@@ -102,7 +103,7 @@ LaunchDecision decideLaunch(const std::vector<std::string>& args, const LaunchEn
     if (!id)
       return failure(host.windowIdText ? "--window-id needs a window id, got '" + *host.windowIdText + "'"
                                        : "--window-id needs a window id");
-    return saverIn(id, letter);
+    return saverIn(id, letter, *host.windowIdText);
   }
   if (host.root || (args.empty() && env.xscreensaverWindow) || letter == "S")
     return saverInEnvironmentWindow(env, letter);
@@ -112,6 +113,7 @@ LaunchDecision decideLaunch(const std::vector<std::string>& args, const LaunchEn
   if (letter == "P") {
     d.action = LaunchAction::Preview;
     if (args.size() > 1) d.previewParent = parseWindowId(args[1]);
+    if (d.previewParent) d.windowText = args[1];
   } else if (letter == "A") {
     d.action = LaunchAction::PasswordChange;
   }

@@ -35,6 +35,7 @@ struct LaunchDecision {
   std::string optionLetter;             // as the first argument gives it
   std::optional<WindowId> hostWindow;   // Saver: draw inside this window
   std::optional<WindowId> previewParent;  // Preview: become a child of this window
+  std::string windowText;               // that window's id as it was given, for messages
   std::string error;                    // non-empty: the command line is unusable
 
   friend bool operator==(const LaunchDecision&, const LaunchDecision&) = default;

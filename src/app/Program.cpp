@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "app/SaverSession.h"
 #include "app/panel/ProgramIcon.h"
 #include "payload/TempDir.h"
+#include "payload/TempFiles.h"
 #include "platform/CursorCounter.h"
+#include "platform/DisplayConnection.h"
 #include "platform/TerminationSignals.h"
 #include "Version.h"
 
@@ -21,11 +24,13 @@ int runProgram(int argc, char** argv) {
   platform::TerminationSignals::catchEarly();  // main() has done it already; tests call in here
   const payload::TempDirLifetime tempDir;  // this run's temporary folder goes with it
   const std::vector<std::string> args(argv + 1, argv + argc);
+  // Messages carry the name the program was run by: a saver is a copy of the engine.
+  const std::string program = program_invocation_short_name;
   LaunchEnvironment env;
   if (const char* v = std::getenv("XSCREENSAVER_WINDOW")) env.xscreensaverWindow = v;
   const LaunchDecision launch = decideLaunch(args, env);
   if (!launch.error.empty()) {
-    std::fprintf(stderr, "lanternslide: %s\n%s", launch.error.c_str(), usageText(argv[0]).c_str());
+    std::fprintf(stderr, "%s: %s\n%s", program.c_str(), launch.error.c_str(), usageText(argv[0]).c_str());
     return 2;
   }
   if (launch.action == LaunchAction::Help) {
@@ -38,6 +43,10 @@ int runProgram(int argc, char** argv) {
   }
   // The password change of other systems: nothing to do here.
   if (launch.action == LaunchAction::PasswordChange) return 0;
+  if (const auto problem = platform::displayProblem()) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), problem->c_str());
+    return 1;
+  }
 
   if (platform::TerminationSignals::caught()) return 0;
 
@@ -47,6 +56,12 @@ int runProgram(int argc, char** argv) {
   platform::QtCursorCounter cursor;
   SaverSession session(launch, {cursor, QCoreApplication::applicationFilePath().toStdString(), nullptr});
   platform::TerminationSignals stopSignals([&session](int) { session.requestEnd(EndReason::Signal, 0); });
+  // The display went away: the window's own temporary file goes, status 1.
+  // (The show's files live only while one item loads.)
+  const platform::DisplayLossGuard displayLoss([program] {
+    std::fprintf(stderr, "%s: the connection to the display broke\n", program.c_str());
+    payload::removeTempFile(payload::TempFileKind::Data);
+  });
 
   session.formCreate();
   if (session.endRequested()) return session.exitCode();

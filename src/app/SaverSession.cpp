@@ -1,6 +1,7 @@
 #include "app/SaverSession.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -80,7 +81,7 @@ void SaverSession::startSaver() {
     host_ = platform::X11HostWindow::watch(
         *launch_.hostWindow, {[this](Size s) { hostResized(s); },
                               [this] { requestEnd(EndReason::HostGone, 0); }});
-    if (!host_) return failStart("cannot draw into window " + std::to_string(*launch_.hostWindow) +
+    if (!host_) return failStart("cannot draw into window " + launch_.windowText +
                                  ": no such X11 window (or no X11 display)");
     size = host_->size();
   }
@@ -107,7 +108,7 @@ void SaverSession::startSaver() {
 
   if (launch_.hostWindow) {
     if (!window_->embedInto(*launch_.hostWindow, size))
-      return failStart("cannot use window " + std::to_string(*launch_.hostWindow));
+      return failStart("cannot use window " + launch_.windowText);
   } else {
     window_->showOnPrimaryScreen();
   }
@@ -334,11 +335,10 @@ void SaverSession::startPreview() {
   if (launch_.previewParent) {
     host_ = platform::X11HostWindow::watch(*launch_.previewParent,
                                            {nullptr, [this] { requestEnd(EndReason::HostGone, 0); }});
-    if (!host_) return failStart("cannot show the preview in window " +
-                                 std::to_string(*launch_.previewParent) +
+    if (!host_) return failStart("cannot show the preview in window " + launch_.windowText +
                                  ": no such X11 window (or no X11 display)");
     if (!window_->embedInto(*launch_.previewParent, TSSWindow::kPreviewSize))
-      return failStart("cannot use window " + std::to_string(*launch_.previewParent));
+      return failStart("cannot use window " + launch_.windowText);
   } else {
     window_->showAsPreviewWindow();
   }
@@ -416,7 +416,8 @@ void SaverSession::reportDamagedSettings() {
 }
 
 void SaverSession::failStart(const std::string& message) {
-  std::fprintf(stderr, "lanternslide: %s\n", message.c_str());
+  // Under the name it was run by: a saver is a copy of the engine.
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
   readFailed_ = true;
   requestEnd(EndReason::StartFailed, 1);
 }
@@ -459,7 +460,7 @@ void SaverSession::formClose(EndReason reason) {
   if (reason == EndReason::Closed && mode_ == SaverMode::Configuration && settings_ && store_ && payload_) {
     const settings::StoreWriteResult r =
         settings::writeSettingsFromPanel(*store_, payload_->extra.Title(), settings_->panel);
-    if (!r.ok) std::fprintf(stderr, "lanternslide: settings not saved: %s\n", r.error.c_str());
+    if (!r.ok) std::fprintf(stderr, "%s: settings not saved: %s\n", program_invocation_short_name, r.error.c_str());
   }
   // Only a show that the user ended opens the exit address.
   if (reason == EndReason::Closed && mode_ == SaverMode::Saver && !exitLink_.empty())

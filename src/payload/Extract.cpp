@@ -34,7 +34,7 @@ void writeAll(int to, const std::uint8_t* data, std::size_t size) {
 // removed otherwise.
 class ReplacementFile {
  public:
-  explicit ReplacementFile(const std::string& target) : target_(target) {
+  ReplacementFile(const std::string& target, unsigned mode) : target_(target) {
     const auto slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -42,7 +42,7 @@ class ReplacementFile {
     // mkostemp creates with O_EXCL: an existing name, a link among them, is never opened.
     fd_ = ::mkostemp(tempPath_.data(), O_CLOEXEC);
     if (fd_ < 0) throw PayloadError("cannot create a file beside " + target);
-    ::fchmod(fd_, 0600);
+    ::fchmod(fd_, mode_t(mode & 0777));
   }
   ~ReplacementFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -128,12 +128,12 @@ namespace {
 }
 
 ExtractResult copyPlain(const std::string& exePath, const std::string& outPath, const EntrySource& src,
-                        std::int64_t limit, const std::atomic<bool>* cancel) {
+                        std::int64_t limit, const std::atomic<bool>* cancel, unsigned fileMode) {
   const SaverFile exe(exePath);
   const std::int64_t count = src.rawSize == 0 ? exe.length() - src.position : src.rawSize;
   requireInside(exe, src.position, count);
   if (count > limit) overBudget(limit);
-  ReplacementFile out(outPath);
+  ReplacementFile out(outPath, fileMode);
   ExtractResult r;
   r.blocks = copyBlocks(exe, src.position, out.fd(), count, BlockCopy::Kernel, cancel);
   r.bytesWritten = count;
@@ -151,11 +151,11 @@ struct InflateStream {
 };
 
 ExtractResult inflateEntry(const std::string& exePath, const std::string& outPath, const EntrySource& src,
-                           std::int64_t limit, const std::atomic<bool>* cancel) {
+                           std::int64_t limit, const std::atomic<bool>* cancel, unsigned fileMode) {
   const SaverFile exe(exePath);
   requireInside(exe, src.position, src.storedSize);
   if (src.rawSize < 0) throw PayloadError("negative raw size");
-  ReplacementFile out(outPath);
+  ReplacementFile out(outPath, fileMode);
   std::vector<std::uint8_t> in(kInflateBufferSize), produced(kInflateBufferSize);
   InflateStream s;
   std::int64_t readSoFar = 0;
@@ -204,13 +204,13 @@ std::int64_t extractionLimit(const std::string& outPath, const ExtractBudget& bu
 }
 
 ExtractResult ExtractToFile(const std::string& exePath, const std::string& outPath, const EntrySource& source,
-                            const ExtractBudget& budget, const std::atomic<bool>* cancel) {
+                            const ExtractBudget& budget, const std::atomic<bool>* cancel, unsigned fileMode) {
   const std::int64_t limit = extractionLimit(outPath, budget);
   if (source.storage == Storage::Compressed) {
     Trace("Loading from compressed stream, Position=" + std::to_string(source.position) +
           ", Size=" + std::to_string(source.storedSize) + ", UncompressedSize=" + std::to_string(source.rawSize));
     try {
-      return inflateEntry(exePath, outPath, source, limit, cancel);
+      return inflateEntry(exePath, outPath, source, limit, cancel, fileMode);
     } catch (const std::exception&) {
       Trace("Baga :(");
       return {};
@@ -218,7 +218,7 @@ ExtractResult ExtractToFile(const std::string& exePath, const std::string& outPa
   }
   Trace("Loading from file, Position=" + std::to_string(source.position) + ", Size=" + std::to_string(source.rawSize));
   try {
-    return copyPlain(exePath, outPath, source, limit, cancel);
+    return copyPlain(exePath, outPath, source, limit, cancel, fileMode);
   } catch (const std::exception&) {
     return {};
   }

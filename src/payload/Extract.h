@@ -8,7 +8,7 @@
 // claim.
 //
 // The output is first written to a new file beside the target (created
-// exclusively, mode 0600, never through a link) and renamed over the target
+// exclusively, mode 0600 unless asked otherwise, never through a link) and renamed over the target
 // only when the whole entry was written. A failed call therefore leaves no
 // file of its own and an older file of the same name as it was. Failures are
 // not raised: a compressed entry traces "Baga :(", a plain one nothing; the
@@ -42,9 +42,12 @@ struct ExtractResult {
 };
 
 // With `cancel` given, the copy stops between blocks once it is set, like a
-// failed one (the show is ending).
+// failed one (the show is ending). `fileMode` is the new file's mode: private
+// to the user by default (the engine's temporary files); a tool writing the
+// user's own files passes 0666 & ~umask.
 ExtractResult ExtractToFile(const std::string& exePath, const std::string& outPath, const EntrySource& source,
-                            const ExtractBudget& budget = {}, const std::atomic<bool>* cancel = nullptr);
+                            const ExtractBudget& budget = {}, const std::atomic<bool>* cancel = nullptr,
+                            unsigned fileMode = 0600);
 
 // The bytes an entry written to outPath may take under the budget.
 [[nodiscard]] std::int64_t extractionLimit(const std::string& outPath, const ExtractBudget& budget);

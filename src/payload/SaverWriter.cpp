@@ -31,6 +31,17 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   [[nodiscard]] std::int64_t position() const { return pos_; }
+
+  // Progress of the reading side, reported as blocks arrive.
+  void setProgress(const WriteProgress* progress) { progress_ = progress; }
+  void bytesRead(std::size_t n) {
+    read_ += std::int64_t(n);
+    if (progress_ && *progress_) (*progress_)(read_, entriesDone_);
+  }
+  void entryDone() {
+    ++entriesDone_;
+    if (progress_ && *progress_) (*progress_)(read_, entriesDone_);
+  }
   void append(const void* data, std::size_t size) {
     writeAt(pos_, data, size);
     pos_ += std::int64_t(size);
@@ -62,6 +73,9 @@ class OutputFile {
   int fd_ = -1;
   std::int64_t pos_ = 0;
   bool committed_ = false;
+  const WriteProgress* progress_ = nullptr;
+  std::int64_t read_ = 0;
+  int entriesDone_ = 0;
 };
 
 // Hands an entry's bytes to `sink` in chunks.
@@ -81,13 +95,16 @@ void forEachChunk(const EntryData& d, Sink sink) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw PayloadError(d.file.string() + " is not a regular file");
   std::vector<std::uint8_t> buf(kChunk);
-  for (;;) {
-    const ssize_t n = ::read(fd, buf.data(), buf.size());
+  std::int64_t left = d.length < 0 ? INT64_MAX : d.length;
+  while (left > 0) {
+    const ssize_t n = ::read(fd, buf.data(), std::size_t(std::min<std::int64_t>(left, std::int64_t(buf.size()))));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw PayloadError("cannot read " + d.file.string() + ": " + std::strerror(errno));
     if (n == 0) break;
     sink(buf.data(), std::size_t(n));
+    left -= n;
   }
+  if (d.length >= 0 && left > 0) throw PayloadError(d.file.string() + " is shorter than expected");
 }
 
 std::int32_t fitInt32(std::int64_t v, const std::string& what) {
@@ -105,7 +122,9 @@ Written appendPlain(OutputFile& out, const EntryData& d) {
   forEachChunk(d, [&](const std::uint8_t* p, std::size_t n) {
     out.append(p, n);
     w.raw += std::int64_t(n);
+    out.bytesRead(n);
   });
+  out.entryDone();
   return w;
 }
 
@@ -135,10 +154,12 @@ Written appendDeflated(OutputFile& out, const EntryData& d) {
     z.avail_in = uInt(n);
     w.raw += std::int64_t(n);
     pump(Z_NO_FLUSH);
+    out.bytesRead(n);
   });
   z.next_in = nullptr;
   z.avail_in = 0;
   pump(Z_FINISH);
+  out.entryDone();
   return w;
 }
 
@@ -186,13 +207,15 @@ std::int32_t appendSection(OutputFile& out, const EntryData& d, const std::strin
 
 }  // namespace
 
-WrittenSaver writeSaver(const std::filesystem::path& enginePath, const SaverContent& content,
-                        const std::filesystem::path& outPath) {
+WrittenSaver writeSaver(const EntryData& engine, const SaverContent& content, const std::filesystem::path& outPath,
+                        const WriteProgress& progress) {
+  const std::filesystem::path& enginePath = engine.file;
   if (std::filesystem::exists(outPath) && std::filesystem::exists(enginePath) &&
       std::filesystem::equivalent(outPath, enginePath))
     throw PayloadError("the saver must not overwrite its engine " + enginePath.string());
   OutputFile out(outPath);
-  appendPlain(out, EntryData{enginePath, {}});
+  out.setProgress(&progress);
+  appendPlain(out, engine);
 
   WrittenSaver w;
   PayloadHeader& h = w.header;

@@ -10,6 +10,7 @@
 // file of the call remains.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,12 @@
 
 namespace lantern::payload {
 
-// The bytes of one entry: a file, or bytes in memory when `file` is empty.
+// The bytes of one entry: a file (its first `length` bytes when length is
+// not negative), or bytes in memory when `file` is empty.
 struct EntryData {
   std::filesystem::path file;
   std::vector<std::uint8_t> bytes;
+  std::int64_t length = -1;
 };
 
 struct PackedItem {
@@ -60,7 +63,16 @@ struct WrittenSaver {
   std::vector<MelodyEntry> melodies;
 };
 
-WrittenSaver writeSaver(const std::filesystem::path& enginePath, const SaverContent& content,
-                        const std::filesystem::path& outPath);
+// Told after every block read from the inputs: the bytes read so far and the
+// entries (engine and sections included) finished so far.
+using WriteProgress = std::function<void(std::int64_t bytesRead, int entriesDone)>;
+
+// `engine` is the engine file, or the engine part of a saver (its length).
+WrittenSaver writeSaver(const EntryData& engine, const SaverContent& content, const std::filesystem::path& outPath,
+                        const WriteProgress& progress = {});
+inline WrittenSaver writeSaver(const std::filesystem::path& enginePath, const SaverContent& content,
+                               const std::filesystem::path& outPath) {
+  return writeSaver(EntryData{enginePath, {}}, content, outPath);
+}
 
 }  // namespace lantern::payload

@@ -1,5 +1,6 @@
 #include "settings/SettingsRead.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "core/Trace.h"
@@ -46,7 +47,7 @@ SettingsReadOutcome readSettings(SettingsStore& store, const payload::PayloadHea
   out.settings = readStoredSettings(store, extra.Title(), defaultsFromPayload(header, extra));
   out.damage = store.damage();
   if (out.damage && mode == payload::ReadMode::Saver)
-    std::fprintf(stderr, "lanternslide: %s\n", damagedFileMessage(*out.damage).c_str());
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, damagedFileMessage(*out.damage).c_str());
   out.panel = controlsFromSettings(out.settings, header, extra);
   return out;
 }

@@ -21,6 +21,7 @@ struct ErrorManager {
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
   bool cancelled;
+  bool refuseWarnings;
 };
 
 // Called between the scans of a progressive file (and every few rows of
@@ -44,7 +45,11 @@ extern "C" void onJpegError(j_common_ptr cinfo) {
   std::longjmp(err->jump, 1);
 }
 
-extern "C" void onJpegMessage(j_common_ptr, int) {}  // warnings: keep decoding
+// Warnings (level -1: a truncated file, a damaged block): keep decoding,
+// unless damage is to be refused.
+extern "C" void onJpegMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && reinterpret_cast<ErrorManager*>(cinfo->err)->refuseWarnings) onJpegError(cinfo);
+}
 
 // Owns the decompressor and the file; destroyed on every path out.
 struct Session {
@@ -52,13 +57,14 @@ struct Session {
   ErrorManager err{};
   std::FILE* file = nullptr;
 
-  explicit Session(const std::filesystem::path& path) {
+  explicit Session(const std::filesystem::path& path, DamagedData damaged = DamagedData::Tolerate) {
     file = std::fopen(path.c_str(), "rb");
     if (!file) throw PictureError("cannot open " + path.string());
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = onJpegError;
     err.pub.emit_message = onJpegMessage;
     err.message[0] = 0;
+    err.refuseWarnings = damaged == DamagedData::Refuse;
   }
   ~Session() {
     jpeg_destroy_decompress(&cinfo);
@@ -106,8 +112,8 @@ Size readJpegSize(const std::filesystem::path& path) {
 }
 
 Size decodeJpeg(const std::filesystem::path& path, PictureRows& rows, int denominator,
-                std::int64_t maxPixels) {
-  Session s(path);
+                std::int64_t maxPixels, DamagedData damaged) {
+  Session s(path, damaged);
   // Nothing with a destructor lives between here and the decoder calls, so
   // the jump back from onJpegError skips no cleanup.
   ProgressManager progress{};

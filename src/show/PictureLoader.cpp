@@ -110,11 +110,11 @@ Size loadWithQt(const std::filesystem::path& file, PictureFormat f, PictureRows&
 }
 
 Size decode(const std::filesystem::path& file, PictureFormat f, PictureRows& rows, Size drawnSize,
-            PictureUse use, std::int64_t maxPixels) {
+            PictureUse use, std::int64_t maxPixels, DamagedData damaged) {
   switch (f) {
     case PictureFormat::Jpeg: {
       const Size full = readJpegSize(file);
-      return decodeJpeg(file, rows, jpegScaleDenominator(full, drawnSize), maxPixels);
+      return decodeJpeg(file, rows, jpegScaleDenominator(full, drawnSize), maxPixels, damaged);
     }
     case PictureFormat::Png: return decodePng(file, rows, maxPixels);
     case PictureFormat::Bmp: {
@@ -147,8 +147,10 @@ PictureFormat pictureFormatOf(std::string_view ext) {
   return PictureFormat::Unknown;
 }
 
-Size PictureLoader::probe(const std::filesystem::path& file) const {
-  const PictureFormat f = formatOfFile(file);
+Size PictureLoader::probe(const std::filesystem::path& file) const { return probe(file, formatOfFile(file)); }
+
+Size PictureLoader::probe(const std::filesystem::path& file, PictureFormat f) const {
+  if (f == PictureFormat::Unknown) throw PictureError("no picture loader for this type");
   if (f == PictureFormat::Jpeg) return readJpegSize(file);
   QImageReader reader;
   prepareReader(reader, file, f, maxPixels_);
@@ -159,10 +161,22 @@ Size PictureLoader::probe(const std::filesystem::path& file) const {
 
 Size PictureLoader::load(const std::filesystem::path& file, Bitmap32& out, Size drawnSize,
                          PictureUse use, const std::atomic<bool>* cancel) const {
+  PictureFormat f = PictureFormat::Unknown;
   try {
-    const PictureFormat f = formatOfFile(file);
+    f = formatOfFile(file);
+  } catch (const PictureError&) {
+    out.clear();
+    throw;
+  }
+  return load(file, f, out, drawnSize, use, cancel);
+}
+
+Size PictureLoader::load(const std::filesystem::path& file, PictureFormat f, Bitmap32& out, Size drawnSize,
+                         PictureUse use, const std::atomic<bool>* cancel) const {
+  try {
+    if (f == PictureFormat::Unknown) throw PictureError("no picture loader for this type");
     PictureRows rows(out, drawnSize, cancel);
-    return decode(file, f, rows, drawnSize, use, maxPixels_);
+    return decode(file, f, rows, drawnSize, use, maxPixels_, damaged_);
   } catch (const std::length_error&) {
     out.clear();
     throw PictureError("picture too large");

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/Bitmap32.h"
+#include "show/JpegDecoder.h"
 
 namespace lantern {
 
@@ -44,7 +45,8 @@ class PictureLoader {
  public:
   static constexpr std::int64_t kDefaultMaxPixels = 200'000'000;
 
-  explicit PictureLoader(std::int64_t maxPixels = kDefaultMaxPixels) : maxPixels_(maxPixels) {}
+  explicit PictureLoader(std::int64_t maxPixels = kDefaultMaxPixels, DamagedData damaged = DamagedData::Tolerate)
+      : maxPixels_(maxPixels), damaged_(damaged) {}
   [[nodiscard]] std::int64_t maxPixels() const { return maxPixels_; }
 
   // The picture's own width and height, read from its header. Throws
@@ -63,8 +65,15 @@ class PictureLoader {
   Size load(const std::filesystem::path& file, Bitmap32& out, Size drawnSize = {},
             PictureUse use = PictureUse::Picture, const std::atomic<bool>* cancel = nullptr) const;
 
+  // The same, with the decoder given rather than taken from the file's name
+  // (a file that the engine will store under another extension).
+  [[nodiscard]] Size probe(const std::filesystem::path& file, PictureFormat format) const;
+  Size load(const std::filesystem::path& file, PictureFormat format, Bitmap32& out, Size drawnSize = {},
+            PictureUse use = PictureUse::Picture, const std::atomic<bool>* cancel = nullptr) const;
+
  private:
   std::int64_t maxPixels_;
+  DamagedData damaged_;
 };
 
 }  // namespace lantern

@@ -26,13 +26,15 @@ TEST(CommandLine, WindowIds) {
   for (const Case& c : cases) EXPECT_EQ(parseWindowId(c.text), c.id) << c.text;
 }
 
+// `text`: the window id as given, which messages repeat.
 LaunchDecision make(LaunchAction a, std::string letter, std::optional<WindowId> host = {},
-                    std::optional<WindowId> parent = {}) {
+                    std::optional<WindowId> parent = {}, std::string text = {}) {
   LaunchDecision d;
   d.action = a;
   d.optionLetter = std::move(letter);
   d.hostWindow = host;
   d.previewParent = parent;
+  d.windowText = std::move(text);
   return d;
 }
 
@@ -59,21 +61,21 @@ TEST(CommandLine, LaunchDecisions) {
       {{"/s"}, noEnv, make(A::Saver, "S")},
       {{"-S:9"}, noEnv, make(A::Saver, "S")},
       {{"/a"}, noEnv, make(A::PasswordChange, "A")},
-      {{"/p", "1234"}, noEnv, make(A::Preview, "P", {}, 1234)},
-      {{"/p", "0x2e00004"}, noEnv, make(A::Preview, "P", {}, 0x2e00004)},
+      {{"/p", "1234"}, noEnv, make(A::Preview, "P", {}, 1234, "1234")},
+      {{"/p", "0x2e00004"}, noEnv, make(A::Preview, "P", {}, 0x2e00004, "0x2e00004")},
       {{"/p"}, noEnv, make(A::Preview, "P")},
       {{"/p", "window"}, noEnv, make(A::Preview, "P")},
       {{"/p", "0"}, noEnv, make(A::Preview, "P")},
       // X11 host conventions.
       {{"--root"}, noEnv, make(A::Saver, "-")},
-      {{"-root"}, std::string("0x600003"), make(A::Saver, "R", 0x600003)},
-      {{"--root"}, std::string("6291459"), make(A::Saver, "-", 6291459)},
-      {{}, std::string("0x600003"), make(A::Saver, "", 0x600003)},
+      {{"-root"}, std::string("0x600003"), make(A::Saver, "R", 0x600003, {}, "0x600003")},
+      {{"--root"}, std::string("6291459"), make(A::Saver, "-", 6291459, {}, "6291459")},
+      {{}, std::string("0x600003"), make(A::Saver, "", 0x600003, {}, "0x600003")},
       {{}, std::string(""), make(A::Configuration, "")},
-      {{"/s"}, std::string("77"), make(A::Saver, "S", 77)},
-      {{"--window-id", "0x1c00007"}, noEnv, make(A::Saver, "-", 0x1c00007)},
-      {{"-window-id", "42"}, std::string("0x600003"), make(A::Saver, "W", 42)},
-      {{"--root", "--window-id=42"}, std::string("7"), make(A::Saver, "-", 42)},
+      {{"/s"}, std::string("77"), make(A::Saver, "S", 77, {}, "77")},
+      {{"--window-id", "0x1c00007"}, noEnv, make(A::Saver, "-", 0x1c00007, {}, "0x1c00007")},
+      {{"-window-id", "42"}, std::string("0x600003"), make(A::Saver, "W", 42, {}, "42")},
+      {{"--root", "--window-id=42"}, std::string("7"), make(A::Saver, "-", 42, {}, "42")},
       // --help and --version anywhere end at once; --help wins; the value of
       // --window-id is not an option.
       {{"--help"}, noEnv, make(A::Help, "-")},
@@ -83,7 +85,7 @@ TEST(CommandLine, LaunchDecisions) {
       {{"-help"}, noEnv, make(A::Configuration, "H")},
       // Explicit letters other than S leave the variable alone.
       {{"/c"}, std::string("0x600003"), make(A::Configuration, "C")},
-      {{"/p", "5"}, std::string("0x600003"), make(A::Preview, "P", {}, 5)},
+      {{"/p", "5"}, std::string("0x600003"), make(A::Preview, "P", {}, 5, "5")},
   };
   for (const Case& c : cases) {
     const LaunchDecision got = decideLaunch(c.args, {c.env});

@@ -49,7 +49,10 @@ class SettingsWindowTest : public ::testing::Test {
 
   std::string saver(const std::string& title) {
     const fs::path out = dir_ / "saver";
-    testing::writeTestSaver(dir_ / "engine", out, {.preview = false, .backColour = 0, .title = title});
+    testing::TestSaverOptions options;
+    options.preview = false;
+    options.title = title;
+    testing::writeTestSaver(dir_ / "engine", out, options);
     return out.string();
   }
   std::unique_ptr<SaverSession> window(std::vector<std::string> args, const std::string& exe) {

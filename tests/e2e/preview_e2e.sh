@@ -43,7 +43,8 @@ kill "$HOST_PID"
 status=0
 "$WORK/saver" /p 0x7ffffff 2>"$WORK/err" || status=$?
 [ "$status" -eq 1 ] || fail "missing host window: status $status"
-grep -q "no such X11 window" "$WORK/err" || fail "missing host window: no message"
+grep -q "^saver: cannot show the preview in window 0x7ffffff: no such X11 window" "$WORK/err" ||
+  fail "missing host window: $(cat "$WORK/err")"
 
 # --- /p alone: an unparented 152 x 112 window; SIGTERM ends it with status 0
 spawn "$WORK/saver" /p

@@ -98,7 +98,7 @@ std::vector<Pixel> fadeFrames(int effect, int n, Pixel newColor, testing::Effect
                               EXPECT_EQ(r.source, PictureSource::Work);
                               EXPECT_EQ(r.destRect, h.screen.rect());
                               colours.push_back(h.screen.pixel(h.screen.width() - 1, 0));
-                            }},
+                            }, {}},
                            pic);
   executeEffect(ctx, effect);
   EXPECT_EQ(h.screen, pic);
@@ -120,7 +120,9 @@ TEST(FadeEffect, CrossfadeAlphaSteps) {
     ASSERT_EQ(int(colours.size()), c.frames);
     const int d = c.frames ? c.firstAlpha : 0;
     for (int k = 0; k < c.frames; ++k) EXPECT_EQ(colours[std::size_t(k)], 0xFF000000u | Pixel(d * (k + 1)) * 0x010101u);
-    if (c.frames) EXPECT_EQ(colours.back() & 0xFF, Pixel(c.lastAlpha));
+    if (c.frames) {
+      EXPECT_EQ(colours.back() & 0xFF, Pixel(c.lastAlpha));
+    }
     // A wait follows every frame, the last included.
     EXPECT_EQ(h.clock.tickCount(), std::uint32_t(c.frames * 9));
   }

@@ -51,7 +51,7 @@ TEST(ZoomFadeSizes, StopEndsBeforeTheNextFrame) {
                               [&](const RepaintRecord& r) {
                                 h.repaints.push_back(r);
                                 if (r.frame == 1) h.flags.stop = true;
-                              }},
+                              }, {}},
                              pic);
     executeEffect(ctx, effect);
     EXPECT_EQ(h.lastFrame(), 1);

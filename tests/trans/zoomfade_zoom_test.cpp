@@ -94,7 +94,7 @@ TEST(ZoomEffect, ScreenShowsSourceAreasSqueezedOverTheOldPicture) {
     auto ctx = EffectContext({h.target, h.invoker, h.flags, h.clock, h.random, 4, 9,
                               [&](const RepaintRecord& r) {
                                 if (r.frame == c.frame) seen.assign(h.screen);
-                              }},
+                              }, {}},
                              pic);
     executeEffect(ctx, c.effect);
 

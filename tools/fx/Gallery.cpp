@@ -79,13 +79,15 @@ std::string writeGallery(const GalleryOptions& options, const Bitmap32& oldPictu
     if (std::string e = runTool(QStringLiteral("convert"), args); !e.empty()) return e;
 
     const int middle = result.frames > 0 ? (result.frames + 1) / 2 : last;
+    // Number and name on lines of their own, so that a long name stays
+    // within its cell (montage does not wrap labels).
     sheetArgs << QStringLiteral("-label")
-              << QStringLiteral("%1 %2").arg(effect).arg(
+              << QStringLiteral("%1\n%2").arg(effect).arg(
                      QString::fromStdString(std::string(effectName(effect))))
               << framePath(middle);
   }
   sheetArgs << QStringLiteral("-tile") << QStringLiteral("8x") << QStringLiteral("-geometry")
-            << QStringLiteral("+4+4") << QStringLiteral("-pointsize") << QStringLiteral("10")
+            << QStringLiteral("+12+6") << QStringLiteral("-pointsize") << QStringLiteral("9")
             << out.filePath(QStringLiteral("contact-sheet.png"));
   return runTool(QStringLiteral("montage"), sheetArgs);
 }

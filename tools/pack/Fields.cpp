@@ -1,5 +1,6 @@
 #include "Fields.h"
 
+#include <QColor>
 #include <QJsonArray>
 
 #include <stdexcept>
@@ -45,16 +46,30 @@ bool toFlag(const QJsonValue& v) {
   return toInteger(v, 0, 255) != 0;
 }
 
-// Colours: "#RRGGBB", or the raw 0x00BBGGRR value as a number.
+// Colours: "#RRGGBB", a colour name ("blue", "darkslategray"), or the raw
+// 0x00BBGGRR value as a number.
 std::uint32_t toColorRef(const QJsonValue& v) {
-  if (v.isString() && v.toString().startsWith('#')) {
-    const QString s = v.toString();
+  const auto rgb = [](unsigned r, unsigned g, unsigned b) {
+    return Color32{std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), 255}.colorRef();
+  };
+  const QString s = v.isString() ? v.toString().trimmed() : QString();
+  if (s.startsWith('#')) {
     bool ok = false;
-    const unsigned rgb = s.mid(1).toUInt(&ok, 16);
+    const unsigned value = s.mid(1).toUInt(&ok, 16);
     if (!ok || s.size() != 7) bad("colour \"" + s + "\" is not #RRGGBB");
-    return Color32{std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb), 255}.colorRef();
+    return rgb(value >> 16 & 0xFF, value >> 8 & 0xFF, value & 0xFF);
+  }
+  if (!s.isEmpty() && s[0].isLetter()) {
+    const QColor named = QColor::fromString(s);
+    if (!named.isValid()) bad("\"" + s + "\" is not a colour name (try #RRGGBB)");
+    return rgb(unsigned(named.red()), unsigned(named.green()), unsigned(named.blue()));
   }
   return std::uint32_t(toInteger(v, 0, 0x00FFFFFF));
+}
+
+QString colorText(std::uint32_t colorRef) {
+  const Color32 c = Color32::fromColorRef(colorRef);
+  return QString::asprintf("#%02X%02X%02X", c.r, c.g, c.b);
 }
 
 template <class R>
@@ -74,7 +89,7 @@ FieldRow<R> uint32Field(const char* name, std::uint32_t R::*m, std::int64_t lo, 
 }
 template <class R>
 FieldRow<R> colorField(const char* name, std::uint32_t R::*m) {
-  return {name, [m](const R& r) { return QJsonValue(qint64(r.*m)); },
+  return {name, [m](const R& r) { return QJsonValue(colorText(r.*m)); },
           [m](R& r, const QJsonValue& v) { r.*m = toColorRef(v); }};
 }
 template <class R>
@@ -142,7 +157,7 @@ const std::vector<FieldRow<PayloadHeader>>& headerFields() {
       colorField("BackColor1", &H::BackColor1),
       colorField("BackColor2", &H::BackColor2),
       int32Field("BackStyle", &H::BackStyle, 1, 8),
-      int32Field("BackPictureMode", &H::BackPictureMode),
+      int32Field("BackPictureMode", &H::BackPictureMode, 0, 2),
       flagField("RandomBackColors", &H::RandomBackColors),
       flagField("RandomBackStyle", &H::RandomBackStyle),
       flagField("BackPerItem", &H::BackPerItem),
@@ -180,21 +195,21 @@ const std::vector<FieldRow<ItemEntry>>& itemFields() {
       computed("RawSize", &E::RawSize),
       computed("StoredSize", &E::StoredSize),
       textField("Ext", &E::Ext, 5),
-      int32Field("CaptionPosition", &E::CaptionPosition),
+      int32Field("CaptionPosition", &E::CaptionPosition, 0, 5),
       colorField("CaptionColor", &E::CaptionColor),
-      int32Field("CaptionMargin", &E::CaptionMargin),
+      int32Field("CaptionMargin", &E::CaptionMargin, 0, 10000),
       colorField("CaptionBackColor", &E::CaptionBackColor),
       textField("CaptionFont", &E::CaptionFont, 251),
       int32Field("CaptionStyle", &E::CaptionStyle, 0, 15),
-      int32Field("CaptionSize", &E::CaptionSize),
+      int32Field("CaptionSize", &E::CaptionSize, 1, 1000),
       textField("Caption", &E::Caption, 251),
-      int32Field("CaptionTransparent", &E::CaptionTransparent),
-      int32Field("CaptionMultiLine", &E::CaptionMultiLine),
-      int32Field("CaptionShadow", &E::CaptionShadow),
+      int32Field("CaptionTransparent", &E::CaptionTransparent, 0, 1),
+      int32Field("CaptionMultiLine", &E::CaptionMultiLine, 0, 1),
+      int32Field("CaptionShadow", &E::CaptionShadow, 0, 1),
       int32Field("Duration", &E::Duration),
       int32Field("SizeMode", &E::SizeMode, -1, 5),
       int32Field("MaskIndex", &E::MaskIndex, -1, INT32_MAX),
-      int32Field("Filter", &E::Filter),
+      int32Field("Filter", &E::Filter, 0, 2),
   };
   return rows;
 }

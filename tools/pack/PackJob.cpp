@@ -9,6 +9,7 @@
 
 #include "Fields.h"
 #include "Preview.h"
+#include "show/PictureLoader.h"
 
 namespace lantern::pack {
 namespace {
@@ -63,15 +64,20 @@ fs::path resolve(const fs::path& base, const QString& s) {
   return p.is_absolute() || base.empty() ? p : base / p;
 }
 
+// Errors name the entry: "item 3 (beach.jpg): CaptionPosition: ...".
 template <class Entry>
 void setEntryField(EntryRequest<Entry>& request, const std::vector<FieldRow<Entry>>& rows, const QString& name,
-                   const QJsonValue& v) {
-  if (name == "compress") {
-    request.compression = toCompression(v);
-    return;
+                   const QJsonValue& v, const char* what, std::size_t index) {
+  try {
+    if (name == "compress") {
+      request.compression = toCompression(v);
+      return;
+    }
+    setField(rows, request.entry, name, v);
+    request.setFields << name;
+  } catch (const std::exception& e) {
+    bad(QString("%1 %2 (%3): %4").arg(what).arg(index).arg(QString::fromStdString(request.file.string()), e.what()));
   }
-  setField(rows, request.entry, name, v);
-  request.setFields << name;
 }
 
 template <class Entry>
@@ -93,18 +99,11 @@ void applyEntries(const QJsonValue& list, const fs::path& base, const std::vecto
     if (!o.contains("file")) bad(QString("every entry of \"%1\" needs a \"file\"").arg(what));
     add(resolve(base, o["file"].toString()));
     for (auto it = o.begin(); it != o.end(); ++it)
-      if (it.key() != "file") setEntryField(requests.back(), rows, it.key(), it.value());
+      if (it.key() != "file") setEntryField(requests.back(), rows, it.key(), it.value(), what, requests.size() - 1);
   }
 }
 
 }  // namespace
-
-bool isMovieExtension(const std::string& ext) {
-  const std::string e = lower(ext);
-  for (const char* m : {".swf", ".fla", ".asf", ".wmv", ".avi", ".mpeg", ".mpg"})
-    if (e == m) return true;
-  return false;
-}
 
 payload::PayloadHeader PackJob::defaultHeader() {
   payload::PayloadHeader h;
@@ -218,13 +217,13 @@ void PackJob::addMask(const fs::path& file) { masks.push_back({MaskEntry{}, file
 void PackJob::addMelody(const fs::path& file) { melodies.push_back({MelodyEntry{}, file, Compression::Auto, {}}); }
 
 void PackJob::setItemField(const QString& name, const QJsonValue& v) {
-  setEntryField(last(items, "item"), itemFields(), name, v);
+  setEntryField(last(items, "item"), itemFields(), name, v, "item", items.size() - 1);
 }
 void PackJob::setMaskField(const QString& name, const QJsonValue& v) {
-  setEntryField(last(masks, "mask"), maskFields(), name, v);
+  setEntryField(last(masks, "mask"), maskFields(), name, v, "mask", masks.size() - 1);
 }
 void PackJob::setMelodyField(const QString& name, const QJsonValue& v) {
-  setEntryField(last(melodies, "music file"), melodyFields(), name, v);
+  setEntryField(last(melodies, "music file"), melodyFields(), name, v, "melody", melodies.size() - 1);
 }
 static void requireFile(const fs::path& p, const char* what) {
   if (!fs::is_regular_file(p)) bad(QString("%1 %2 is not a readable file").arg(what, QString::fromStdString(p.string())));
@@ -288,12 +287,17 @@ payload::SaverContent PackJob::content() const {
     if (c.header.BackPictureExt.empty()) c.header.BackPictureExt = extensionOf(background);
     checkExt(c.header.BackPictureExt, background);
   }
-  if (preview.empty()) {
-    const auto firstPicture = std::find_if(c.items.begin(), c.items.end(),
-                                           [](const payload::PackedItem& i) { return !isMovieExtension(i.entry.Ext); });
-    if (firstPicture != c.items.end()) c.preview.bytes = makePreviewBmp(firstPicture->data.file);
-  }
   return c;
+}
+
+void PackJob::fillPreview(payload::SaverContent& c) const {
+  if (preview.empty()) {
+    const auto firstPicture = std::find_if(c.items.begin(), c.items.end(), [](const payload::PackedItem& i) {
+      return itemKindOf(i.entry.Ext) == ItemKind::Picture;
+    });
+    if (firstPicture != c.items.end())
+      c.preview.bytes = makePreviewBmp(firstPicture->data.file, firstPicture->entry.Ext);
+  }
 }
 
 }  // namespace lantern::pack

@@ -51,12 +51,11 @@ struct PackJob {
   void setMaskField(const QString& name, const QJsonValue& v);
   void setMelodyField(const QString& name, const QJsonValue& v);
 
-  // Fills what was left to derive (titles, extensions, kinds, the preview
-  // from the first picture) and checks references.
+  // Fills what was left to derive (titles, extensions, kinds) and checks
+  // references; the preview is left to fillPreview.
   [[nodiscard]] payload::SaverContent content() const;
+  // The preview, unless one was given: made from the first picture item.
+  void fillPreview(payload::SaverContent& c) const;
 };
-
-// True for the extensions the engine plays as Flash or video, not as a picture.
-[[nodiscard]] bool isMovieExtension(const std::string& ext);
 
 }  // namespace lantern::pack

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "show/PictureLoader.h"
+
 namespace lantern::pack {
 namespace {
 
@@ -19,9 +21,15 @@ void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
 
 }  // namespace
 
-std::vector<std::uint8_t> makePreviewBmp(const std::filesystem::path& picture) {
-  QImage source(QString::fromStdString(picture.string()));
-  if (source.isNull()) throw std::runtime_error("cannot decode " + picture.string() + " to make the preview");
+std::vector<std::uint8_t> makePreviewBmp(const std::filesystem::path& picture, const std::string& ext) {
+  Bitmap32 decoded;
+  try {
+    (void)PictureLoader().load(picture, pictureFormatOf(ext), decoded, Size{kPreviewWidth, kPreviewHeight});
+  } catch (const PictureError& e) {
+    throw std::runtime_error("cannot decode " + picture.string() + " to make the preview: " + e.what());
+  }
+  const QImage source(reinterpret_cast<const uchar*>(decoded.bits()), decoded.width(), decoded.height(),
+                      qsizetype(decoded.pitch()) * 4, QImage::Format_ARGB32_Premultiplied);
   QImage preview(kPreviewWidth, kPreviewHeight, QImage::Format_RGB32);
   preview.fill(Qt::black);
   const QImage fitted = source.scaled(kPreviewWidth, kPreviewHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)

@@ -3,6 +3,7 @@
 // BMP file in memory, made from a picture fitted inside it on black.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace lantern::pack {
@@ -10,7 +11,9 @@ namespace lantern::pack {
 inline constexpr int kPreviewWidth = 152;
 inline constexpr int kPreviewHeight = 112;
 
-// Throws std::runtime_error when the picture cannot be decoded.
-[[nodiscard]] std::vector<std::uint8_t> makePreviewBmp(const std::filesystem::path& picture);
+// Decodes with the engine's own picture loader (scaled decoding, its pixel
+// cap), by `ext` (the picture's extension as stored). Throws
+// std::runtime_error when the picture cannot be decoded.
+[[nodiscard]] std::vector<std::uint8_t> makePreviewBmp(const std::filesystem::path& picture, const std::string& ext);
 
 }  // namespace lantern::pack

@@ -34,15 +34,31 @@ class IndependentWriter : public PackToolTest {
     ASSERT_FALSE(expected_.isEmpty());
   }
 
+  // Colours as --inspect shows them: 0x00BBGGRR becomes "#RRGGBB".
+  static QJsonObject colorsAsText(QJsonObject o) {
+    for (const char* key : {"BackColor1", "BackColor2", "CaptionColor", "CaptionBackColor"}) {
+      if (!o.contains(key)) continue;
+      const auto bgr = std::uint32_t(o[key].toInteger());
+      o[key] = QString::asprintf("#%02X%02X%02X", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+    }
+    return o;
+  }
   // Directory entries without the test-only "hex" of their bytes.
   static QJsonArray withoutBytes(const QJsonArray& a) {
     QJsonArray out;
     for (const QJsonValue& v : a) {
-      QJsonObject o = v.toObject();
+      QJsonObject o = colorsAsText(v.toObject());
       o.remove("hex");
       out.append(o);
     }
     return out;
+  }
+
+  // The effect selection is shown once, as numbers under "effects".
+  QJsonObject shownStrings() const {
+    QJsonObject strings = expected_["strings"].toObject();
+    strings.remove("Effect");
+    return strings;
   }
 
   fs::path saver_;
@@ -55,13 +71,13 @@ TEST_F(IndependentWriter, ReaderReportsWhatWasWrittenWithTheTraceLines) {
   const payload::Payload p = payload::readPayload(saver_, payload::ReadMode::Saver);
   ::unsetenv("XDG_RUNTIME_DIR");
 
-  QJsonObject got = inspectPayload(p);
-  QJsonObject header = expected_["header"].toObject();
+  QJsonObject got = inspectPayload(p, Reserved::Shown);
+  QJsonObject header = colorsAsText(expected_["header"].toObject());
   header["ExeFileSize"] = expected_["length"];  // the reader puts the file length here
   EXPECT_EQ(got["header"].toObject(), header);
   EXPECT_EQ(got["payloadStart"], expected_["payloadStart"]);
   EXPECT_EQ(got["sections"], expected_["sections"]);
-  EXPECT_EQ(got["strings"], expected_["strings"]);
+  EXPECT_EQ(got["strings"], shownStrings());
   EXPECT_EQ(got["items"].toArray(), withoutBytes(expected_["items"].toArray()));
   EXPECT_EQ(got["masks"].toArray(), withoutBytes(expected_["masks"].toArray()));
   EXPECT_EQ(got["melodies"].toArray(), withoutBytes(expected_["melodies"].toArray()));
@@ -93,14 +109,15 @@ TEST_F(IndependentWriter, ReaderReportsWhatWasWrittenWithTheTraceLines) {
 }
 
 TEST_F(IndependentWriter, InspectPrintsWhatWasWritten) {
-  const PackRun r = runPack({"--inspect", saver_.string()});
+  const PackRun r = runPack({"--inspect", saver_.string(), "--json", "--raw"});
   ASSERT_EQ(r.status, 0) << r.err;
   const QJsonObject got = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
-  EXPECT_EQ(got["header"], expected_["header"]);
+  EXPECT_EQ(got["header"], colorsAsText(expected_["header"].toObject()));
+
   EXPECT_EQ(got["length"], expected_["length"]);
   EXPECT_EQ(got["payloadStart"], expected_["payloadStart"]);
   EXPECT_EQ(got["sections"], expected_["sections"]);
-  EXPECT_EQ(got["strings"], expected_["strings"]);
+  EXPECT_EQ(got["strings"], shownStrings());
   EXPECT_EQ(got["effects"], expected_["effects"]);
   EXPECT_EQ(got["items"].toArray(), withoutBytes(expected_["items"].toArray()));
   EXPECT_EQ(got["masks"].toArray(), withoutBytes(expected_["masks"].toArray()));

@@ -22,8 +22,7 @@ class InspectSettings : public PackToolTest {
     hadConfigHome_ = old != nullptr;
     if (old) oldConfigHome_ = old;
     ::setenv("XDG_CONFIG_HOME", (dir() / "config").c_str(), 1);
-    writeBytes(dir() / "engine.bin", bytesOf("engine stand-in"));
-    const PackRun r = runPack({"--engine", (dir() / "engine.bin").string(), "-o",
+    const PackRun r = runPack({"--engine", LS_ENGINE, "-o",
                                (dir() / "Quiet Harbour.scr").string(), "--set", "Seconds=8"});
     ASSERT_EQ(r.status, 0) << r.err;
   }
@@ -35,7 +34,7 @@ class InspectSettings : public PackToolTest {
     PackToolTest::TearDown();
   }
   QJsonObject inspectSettings() {
-    const PackRun r = runPack({"--inspect", (dir() / "Quiet Harbour.scr").string()});
+    const PackRun r = runPack({"--inspect", (dir() / "Quiet Harbour.scr").string(), "--json"});
     EXPECT_EQ(r.status, 0) << r.err;
     const QJsonObject all = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
     EXPECT_EQ(all["header"].toObject()["Seconds"], 8);  // the payload's default is unchanged

@@ -1,6 +1,7 @@
 // lanternslide-pack as its users run it: every header default and item field
 // from the command line or a manifest, compression per entry, the preview,
-// --extract, and clear failures for bad input.
+// files and folders as items, --inspect and --extract, the engine, and clear
+// failures for bad input that leave the user's files as they were.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "Inspect.h"
 #include "PackRun.h"
 
 namespace lantern::pack {
@@ -22,23 +24,30 @@ class PackTool : public PackToolTest {
  protected:
   void SetUp() override {
     PackToolTest::SetUp();
-    engine_ = dir() / "engine.bin";
-    writeBytes(engine_, bytesOf("engine stand-in"));
+    engine_ = LS_ENGINE;
     QImage picture(40, 20, QImage::Format_RGB32);
     picture.fill(QColor(200, 10, 10));
     ASSERT_TRUE(picture.save(QString::fromStdString((dir() / "red.png").string())));
     ASSERT_TRUE(picture.save(QString::fromStdString((dir() / "red.bmp").string())));
-    writeBytes(dir() / "clip.avi", Bytes(3000, 7));
+    Bytes avi(3000, 7);  // a RIFF file of the AVI form
+    for (const auto& [at, magic] : {std::pair{0, "RIFF"}, std::pair{8, "AVI "}})
+      std::copy_n(magic, 4, avi.begin() + at);
+    writeBytes(dir() / "clip.avi", avi);
     writeBytes(dir() / "song.mid", bytesOf("MThd song"));
     writeBytes(dir() / "empty.txt", {});
   }
 
   QJsonObject inspect(const fs::path& saver) {
-    const PackRun r = runPack({"--inspect", saver.string()});
+    const PackRun r = runPack({"--inspect", saver.string(), "--json", "--raw"});
     EXPECT_EQ(r.status, 0) << r.err;
     return QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
   }
   std::string path(const char* name) const { return (dir() / name).string(); }
+  // The saver starts with the engine, byte for byte.
+  bool startsWithEngine(const fs::path& saver) const {
+    const Bytes engine = readBytes(engine_), s = readBytes(saver);
+    return s.size() > engine.size() && std::equal(engine.begin(), engine.end(), s.begin());
+  }
 
   fs::path engine_;
 };
@@ -57,8 +66,8 @@ const std::vector<FieldCase>& fieldCases() {
       {{"--set", "DisplayOrder=2"}, "header", "DisplayOrder", 2},
       {{"--set", "Stretch=3"}, "header", "Stretch", 3},
       {{"--set", "EffectSpeed=10"}, "header", "EffectSpeed", 10},
-      {{"--set", "BackColor1=#102030"}, "header", "BackColor1", 0x00302010},
-      {{"--set", "BackColor2=0x00ABCDEF"}, "header", "BackColor2", 0x00ABCDEF},
+      {{"--set", "BackColor1=#102030"}, "header", "BackColor1", "#102030"},
+      {{"--set", "BackColor2=0x00ABCDEF"}, "header", "BackColor2", "#EFCDAB"},
       {{"--set", "BackStyle=8"}, "header", "BackStyle", 8},
       {{"--set", "BackPictureMode=2"}, "header", "BackPictureMode", 2},
       {{"--set", "RandomBackColors=yes"}, "header", "RandomBackColors", true},
@@ -92,8 +101,8 @@ const std::vector<FieldCase>& fieldCases() {
       {{"--item-set", "CaptionFont=DejaVu Serif"}, "items/0", "CaptionFont", "DejaVu Serif"},
       {{"--item-set", "CaptionStyle=6"}, "items/0", "CaptionStyle", 6},
       {{"--item-set", "CaptionSize=31"}, "items/0", "CaptionSize", 31},
-      {{"--item-set", "CaptionColor=#00FF00"}, "items/0", "CaptionColor", 0x0000FF00},
-      {{"--item-set", "CaptionBackColor=#0000FF"}, "items/0", "CaptionBackColor", 0x00FF0000},
+      {{"--item-set", "CaptionColor=#00FF00"}, "items/0", "CaptionColor", "#00FF00"},
+      {{"--item-set", "CaptionBackColor=darkslategray"}, "items/0", "CaptionBackColor", "#2F4F4F"},
       {{"--item-set", "CaptionPosition=5"}, "items/0", "CaptionPosition", 5},
       {{"--item-set", "CaptionMargin=25"}, "items/0", "CaptionMargin", 25},
       {{"--item-set", "CaptionTransparent=1"}, "items/0", "CaptionTransparent", 1},
@@ -145,9 +154,7 @@ TEST_F(PackTool, EveryFieldFromTheCommandLineAndFromAManifest) {
       EXPECT_EQ(lookUp(got, row.section, row.key), row.expected);
     }
   }
-  // The engine comes first, unchanged.
-  const Bytes saver = readBytes(dir() / "cli.scr");
-  EXPECT_TRUE(std::equal(saver.begin(), saver.begin() + 15, bytesOf("engine stand-in").begin()));
+  EXPECT_TRUE(startsWithEngine(dir() / "cli.scr"));
 }
 
 TEST_F(PackTool, DefaultsTitleEffectsAndDerivedFields) {
@@ -182,7 +189,7 @@ TEST_F(PackTool, CompressionIsChosenPerEntry) {
     args.insert(args.end(), {"--item", path(row.file)});
     if (row.compress) args.insert(args.end(), {"--item-set", std::string("compress=") + row.compress});
   }
-  args.insert(args.end(), {"--preview", path("red.bmp")});
+  args.insert(args.end(), {"--preview", path("red.bmp"), "--no-check"});  // empty.txt is no picture
   const PackRun r = runPack(args);
   ASSERT_EQ(r.status, 0) << r.err;
   const QJsonArray items = inspect(dir() / "c.scr")["items"].toArray();
@@ -247,25 +254,208 @@ TEST_F(PackTool, ExtractWritesEveryEntryBackByteForByte) {
 }
 
 TEST_F(PackTool, EngineBesideTheToolIsTheDefault) {
-  const fs::path tools = dir() / "bin";
-  fs::create_directories(tools);
-  fs::copy_file(LS_PACK_TOOL, tools / "lanternslide-pack");
-  const std::string tool = (tools / "lanternslide-pack").string();
-  EXPECT_EQ(runPack({"-o", path("none.scr"), "--item", path("red.png")}, tool).status, 2);
-  fs::copy_file(engine_, tools / "lanternslide");
-  ASSERT_EQ(runPack({"-o", path("beside.scr"), "--item", path("red.png")}, tool).status, 0);
-  const Bytes saver = readBytes(dir() / "beside.scr");
-  EXPECT_TRUE(std::equal(saver.begin(), saver.begin() + 15, bytesOf("engine stand-in").begin()));
+  // Installed (bin/ holds both) and in a build tree (bin/ and tools/pack/).
+  for (const auto& [toolDir, engineDir] : {std::pair{"installed/bin", "installed/bin"},
+                                           std::pair{"build/tools/pack", "build/bin"}}) {
+    SCOPED_TRACE(toolDir);
+    fs::create_directories(dir() / toolDir);
+    fs::create_directories(dir() / engineDir);
+    const fs::path tool = dir() / toolDir / "lanternslide-pack";
+    fs::copy_file(LS_PACK_TOOL, tool);
+    const PackRun none = runPack({"-o", path("none.scr"), "--item", path("red.png")}, tool.string());
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("--engine"), std::string::npos) << none.err;
+    fs::copy_file(engine_, dir() / engineDir / "lanternslide");
+    const PackRun r = runPack({"-o", path("beside.scr"), "--item", path("red.png")}, tool.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(startsWithEngine(dir() / "beside.scr"));
+    fs::remove(dir() / "beside.scr");
+  }
+}
+
+TEST_F(PackTool, ASaverGivenAsEngineIsPackedAgainFromItsEnginePart) {
+  ASSERT_EQ(runPack({"--engine", engine_.string(), "-o", path("first.scr"), "--item", path("red.png")}).status, 0);
+  const PackRun r = runPack({"--engine", path("first.scr"), "-o", path("again.scr"), "--item", path("red.bmp"),
+                             "--item", path("red.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("engine part"), std::string::npos) << r.err;
+  EXPECT_TRUE(startsWithEngine(dir() / "again.scr"));
+  const QJsonObject got = inspect(dir() / "again.scr");
+  EXPECT_EQ(got["payloadStart"].toInteger(), qint64(fs::file_size(engine_)));
+  EXPECT_EQ(got["items"].toArray().size(), 2);
+}
+
+TEST_F(PackTool, FilesAndFoldersAsItems) {
+  const QImage tiny(4, 4, QImage::Format_RGB32);
+  fs::create_directories(dir() / "photos/sub");
+  for (const char* name : {"photos/b.png", "photos/a.bmp", "photos/.hidden.png", "photos/sub/c.png"})
+    ASSERT_TRUE(tiny.save(QString::fromStdString(path(name))));
+  writeBytes(dir() / "photos/notes.txt", bytesOf("not a picture"));
+  fs::create_directories(dir() / "empty");
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<const char*> exts;  // the items' Ext, in order
+  };
+  const std::vector<Row> rows = {
+      {"folder: its pictures by name", {path("photos")}, {".bmp", ".png"}},
+      {"recursive", {"--recursive", path("photos")}, {".bmp", ".png", ".png"}},
+      {"files and folders in order", {path("clip.avi"), path("photos"), "--item", path("red.bmp")},
+       {".avi", ".bmp", ".png", ".bmp"}},
+      {"fields of a positional item", {path("red.png"), "--item-set", "Caption=Red"}, {".png"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> args = {"--engine", engine_.string(), "-o", path("p.scr")};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const PackRun r = runPack(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QJsonArray items = inspect(dir() / "p.scr")["items"].toArray();
+    ASSERT_EQ(items.size(), qsizetype(row.exts.size()));
+    for (std::size_t i = 0; i < row.exts.size(); ++i) EXPECT_EQ(items[qsizetype(i)].toObject()["Ext"], row.exts[i]);
+  }
+  const PackRun empty = runPack({"--engine", engine_.string(), "-o", path("e.scr"), path("empty")});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_NE(empty.err.find("holds no pictures"), std::string::npos) << empty.err;
+}
+
+// A picture of 12000 x 9000 pixels (beyond Qt's own allocation limit) as the
+// first item: the preview is decoded scaled down, as the show does.
+TEST_F(PackTool, AHugeFirstPictureMakesThePreview) {
+  {
+    QImage huge(12000, 9000, QImage::Format_Grayscale8);
+    huge.fill(180);
+    ASSERT_TRUE(huge.save(QString::fromStdString(path("huge.jpg")), "JPEG", 50));
+  }
+  const PackRun r = runPack({"--engine", engine_.string(), "-o", path("huge.scr"), path("huge.jpg")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(runPack({"--extract", path("huge.scr"), "--to", path("huge"), "--entry", "preview"}).status, 0);
+  const QImage preview(QString::fromStdString(path("huge/preview.bmp")));
+  ASSERT_EQ(preview.size(), QSize(152, 112));
+  EXPECT_NEAR(qGray(preview.pixel(76, 56)), 180, 3);
+}
+
+TEST_F(PackTool, InspectReadsAsNamesValuesAndEffects) {
+  ASSERT_EQ(runPack({"--engine", engine_.string(), "-o", path("i.scr"), "--set", "BackColor1=#102030", "--set",
+                     "Reserved148=7", "--string", "Effect=1,3", path("red.png"), "--item-set", "Caption=Two words"})
+                .status,
+            0);
+  const PackRun text = runPack({"--inspect", path("i.scr")});
+  ASSERT_EQ(text.status, 0) << text.err;
+  for (const char* shown : {"BackColor1=#102030", "Caption=\"Two words\"", "effects   [1 \"", ", 3 \""})
+    EXPECT_NE(text.out.find(shown), std::string::npos) << shown << "\n" << text.out;
+  EXPECT_EQ(text.out.find("Reserved"), std::string::npos);
+  const PackRun raw = runPack({"--inspect", path("i.scr"), "--raw"});
+  EXPECT_NE(raw.out.find("Reserved148=7"), std::string::npos) << raw.out;
+  const PackRun json = runPack({"--inspect", path("i.scr"), "--json"});
+  const QJsonObject got = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+  EXPECT_EQ(got["header"].toObject()["BackColor1"], "#102030");
+  EXPECT_FALSE(got["header"].toObject().contains("Reserved148"));
+  EXPECT_EQ(got["effects"].toArray(), (QJsonArray{1, 3}));
+}
+
+TEST_F(PackTool, EffectListsReadShortWithNamesLongAsRanges) {
+  std::vector<int> all(116);
+  for (int i = 0; i < 116; ++i) all[std::size_t(i)] = i + 1;
+  std::vector<int> most(all.begin(), all.begin() + 40);
+  most.insert(most.end(), {45, 101, 102, 103});
+  EXPECT_EQ(effectListText(all), "all 116");
+  EXPECT_EQ(effectListText({}), "none");
+  EXPECT_EQ(effectListText(most), "44 effects: 1-40, 45, 101-103");
+  const std::string shortList = effectListText({115, 2});
+  EXPECT_EQ(shortList.rfind("[115 \"", 0), 0u) << shortList;
+  EXPECT_NE(shortList.find(", 2 \""), std::string::npos) << shortList;
+}
+
+TEST_F(PackTool, ExtractChecksEveryEntryFirstAndWritesUserFiles) {
+  ASSERT_EQ(runPack({"--engine", engine_.string(), "-o", path("x.scr"), path("red.png")}).status, 0);
+  const PackRun missing = runPack({"--extract", path("x.scr"), "--to", path("never"), "--entry", "items/0",
+                                   "--entry", "items/5"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("items/5"), std::string::npos) << missing.err;
+  EXPECT_FALSE(fs::exists(dir() / "never"));
+
+  for (const auto& [mask, mode] : {std::pair{mode_t(022), fs::perms(0644)}, std::pair{mode_t(027), fs::perms(0640)}}) {
+    SCOPED_TRACE(mask);
+    const mode_t old = ::umask(mask);
+    const PackRun r = runPack({"--extract", path("x.scr"), "--to", path("modes"), "--entry", "items/0"});
+    ::umask(old);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fs::status(dir() / "modes/item-0.png").permissions(), mode);
+  }
+}
+
+TEST_F(PackTool, MessagesStartWithTheNameTheToolWasRunBy) {
+  fs::copy_file(LS_PACK_TOOL, dir() / "my-pack");
+  const PackRun r = runPack({"--set", "Seconds=0"}, path("my-pack"));
+  EXPECT_EQ(r.err.rfind("my-pack: ", 0), 0u) << r.err;
+  const PackRun help = runPack({"--help"}, path("my-pack"));
+  EXPECT_EQ(help.status, 0);
+  for (const char* field : {"SizeMode", "CaptionPosition", "BackStyle", "BackPictureMode", "DisplayOrder",
+                            "CaptionMultiLine", "my-pack --inspect"})
+    EXPECT_NE(help.out.find(field), std::string::npos) << field;
+}
+
+// The user's files survive every mistake: an output that is one of the
+// inputs, by any name, is refused; a failed pack leaves an older saver as it was.
+TEST_F(PackTool, TheUsersFilesAreNeverOverwritten) {
+  fs::copy_file(dir() / "red.png", dir() / "photo.png");
+  fs::create_hard_link(dir() / "photo.png", dir() / "hardlink.png");
+  fs::create_symlink(dir() / "photo.png", dir() / "symlink.png");
+  writeBytes(dir() / "m.json", bytesOf("{\"items\": [\"photo.png\"]}"));
+  const Bytes photo = readBytes(dir() / "photo.png"), manifest = readBytes(dir() / "m.json");
+  const std::string e = engine_.string();
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const std::vector<Row> rows = {
+      {"output is the item", {"--engine", e, "-o", path("photo.png"), "--item", path("photo.png")}, "is item 0"},
+      {"by a hard link", {"--engine", e, "-o", path("hardlink.png"), path("red.png"), path("photo.png")}, "is item 1"},
+      {"by a symbolic link", {"--engine", e, "-o", path("symlink.png"), path("photo.png")}, "is item 0"},
+      {"output is the background",
+       {"--engine", e, "-o", path("photo.png"), path("red.png"), "--background", path("photo.png")}, "background"},
+      {"output is the manifest", {"--engine", e, "-o", path("m.json"), "--manifest", path("m.json")}, "manifest"},
+      {"output is the engine", {"--engine", path("photo.png"), "-o", path("photo.png"), path("red.png")}, "engine"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const PackRun r = runPack(row.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+    EXPECT_EQ(readBytes(dir() / "photo.png"), photo);
+    EXPECT_EQ(readBytes(dir() / "m.json"), manifest);
+  }
+  ASSERT_EQ(runPack({"--engine", e, "-o", path("old.scr"), path("red.png")}).status, 0);
+  const Bytes old = readBytes(dir() / "old.scr");
+  writeBytes(dir() / "text.jpg", bytesOf("plain text"));
+  EXPECT_EQ(runPack({"--engine", e, "-o", path("old.scr"), path("red.png"), path("text.jpg")}).status, 1);
+  EXPECT_EQ(readBytes(dir() / "old.scr"), old);
+  for (const auto& f : fs::directory_iterator(dir()))
+    EXPECT_EQ(f.path().filename().string().rfind("old.scr.", 0), std::string::npos) << f.path();
 }
 
 TEST_F(PackTool, BadInputFailsClearlyAndWritesNothing) {
   writeBytes(dir() / "broken.json", bytesOf("{\"items\": [ "));
   writeBytes(dir() / "typo.json", bytesOf("{\"itmes\": []}"));
   writeBytes(dir() / "bare.bin", Bytes(300, 0x90));
+  writeBytes(dir() / "tiny.bin", Bytes(20, 1));
+  writeBytes(dir() / "notes.txt", bytesOf("some text"));
+  writeBytes(dir() / "text.jpg", bytesOf("some text"));
+  writeBytes(dir() / "text.png", bytesOf("some text"));
+  {
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(Qt::green);
+    ASSERT_TRUE(photo.save(QString::fromStdString(path("whole.jpg"))));
+    Bytes cut = readBytes(dir() / "whole.jpg");
+    cut.resize(cut.size() / 2);
+    writeBytes(dir() / "cut.jpg", cut);
+  }
   struct Row {
     const char* name;
     std::vector<std::string> args;
-    const char* message;  // part of the error text
+    std::string message;  // part of the error text
   };
   const std::string e = engine_.string();
   const std::string out = path("bad.scr");
@@ -293,7 +483,21 @@ TEST_F(PackTool, BadInputFailsClearlyAndWritesNothing) {
       {"broken manifest", {"--manifest", path("broken.json")}, "broken.json"},
       {"unknown manifest key", {"--engine", e, "-o", out, "--manifest", path("typo.json")}, "itmes"},
       {"inspect a bare engine", {"--inspect", path("bare.bin")}, "no payload mark"},
-      {"inspect a tiny file", {"--inspect", e}, "too short"},
+      {"inspect a tiny file", {"--inspect", path("tiny.bin")}, "too short"},
+      {"text as a later item", {"--engine", e, "-o", out, path("red.png"), path("notes.txt")}, "item 1 " + path("notes.txt")},
+      {"text named .jpg", {"--engine", e, "-o", out, path("red.png"), path("text.jpg")}, "item 1 " + path("text.jpg")},
+      {"truncated JPEG", {"--engine", e, "-o", out, path("red.png"), path("cut.jpg")}, "item 1 " + path("cut.jpg")},
+      {"text as background", {"--engine", e, "-o", out, path("red.png"), "--background", path("notes.txt")}, "background"},
+      {"text as mask", {"--engine", e, "-o", out, path("red.png"), "--mask", path("text.png")}, "mask 0"},
+      {"text as music", {"--engine", e, "-o", out, path("red.png"), "--music", path("notes.txt")}, "melody 0"},
+      {"text as video", {"--engine", e, "-o", out, path("red.png"), "--item", path("notes.txt"), "--item-set", "Ext=.avi"},
+       "not a video"},
+      {"caption position out of range",
+       {"--engine", e, "-o", out, path("red.png"), "--item-set", "CaptionPosition=99"}, "item 0 (" + path("red.png") + "): CaptionPosition"},
+      {"filter out of range", {"--engine", e, "-o", out, path("red.png"), "--item-set", "Filter=3"}, "Filter"},
+      {"unknown colour name", {"--engine", e, "-o", out, "--set", "BackColor2=blurple"}, "blurple"},
+      {"a JPEG as engine", {"--engine", path("red.png"), "-o", out, path("red.png")}, "not a program"},
+      {"another program as engine", {"--engine", "/bin/sh", "-o", out, path("red.png")}, "not the lanternslide engine"},
       {"inspect a missing file", {"--inspect", path("nope")}, "nope"},
       {"two modes at once", {"--inspect", e, "-o", out}, "choose one"},
       {"extract without a folder", {"--extract", e}, "--to"},
