@@ -82,7 +82,7 @@ TEST(XssPrograms, ReadsTheEntries) {
 
 TEST(XssPrograms, RemovesExactlyOurEntries) {
   // Install then uninstall gives the file back.
-  for (const std::string before : {std::string(kWrittenByXscreensaver),
+  for (const std::string& before : {std::string(kWrittenByXscreensaver),
                                    std::string("*programs:\t\\\n\t\tmaze --root\t\\n\\\n\t\tqix --root\t\\n\n"),
                                    std::string("programs:\n")}) {
     const auto after = withoutProgram(withProgram(before, kOurs, kUserProgramsKey), kOurProgram);
