@@ -12,7 +12,6 @@
 #include "app/SaverSession.h"
 #include "app/panel/ProgramIcon.h"
 #include "payload/TempDir.h"
-#include "payload/TempFiles.h"
 #include "platform/CursorCounter.h"
 #include "platform/DisplayConnection.h"
 #include "platform/TerminationSignals.h"
@@ -56,11 +55,10 @@ int runProgram(int argc, char** argv) {
   platform::QtCursorCounter cursor;
   SaverSession session(launch, {cursor, QCoreApplication::applicationFilePath().toStdString(), nullptr});
   platform::TerminationSignals stopSignals([&session](int) { session.requestEnd(EndReason::Signal, 0); });
-  // The display went away: the window's own temporary file goes, status 1.
-  // (The show's files live only while one item loads.)
+  // The display went away: this run's temporary folder goes, status 1.
   const platform::DisplayLossGuard displayLoss([program] {
     std::fprintf(stderr, "%s: the connection to the display broke\n", program.c_str());
-    payload::removeTempFile(payload::TempFileKind::Data);
+    payload::removeTempDir();
   });
 
   session.formCreate();
