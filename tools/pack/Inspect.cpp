@@ -4,7 +4,7 @@
 
 #include "Fields.h"
 #include "payload/EntrySource.h"
-#include "trans/EffectCatalogue.h"
+#include "core/EffectTable.h"
 
 namespace lantern::pack {
 namespace {
@@ -80,13 +80,13 @@ const QStringList kComputed = {"Start", "RawSize", "StoredSize", "position"};
 
 std::string effectListText(const std::vector<int>& effects) {
   if (effects.empty()) return "none";
-  bool allInOrder = effects.size() == std::size_t(trans::kEffectCount);
+  bool allInOrder = effects.size() == std::size_t(kEffectCount);
   for (std::size_t i = 0; allInOrder && i < effects.size(); ++i) allInOrder = effects[i] == int(i) + 1;
-  if (allInOrder) return "all " + std::to_string(trans::kEffectCount);
+  if (allInOrder) return "all " + std::to_string(kEffectCount);
   std::string out;
   if (effects.size() <= kNamedListLength) {
     for (int e : effects) {
-      const std::string_view name = trans::effectName(e);
+      const std::string_view name = effectName(e);
       out += (out.empty() ? "" : ", ") + std::to_string(e);
       if (!name.empty()) out += " \"" + std::string(name) + "\"";
     }
