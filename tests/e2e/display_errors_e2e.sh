@@ -26,7 +26,8 @@ saver=$!
 PIDS+=("$saver")
 wait_for pixel_is 10 10 204060 || fail "the saver did not draw its background"
 # A file the saver keeps while it runs.
-touch "$XDG_RUNTIME_DIR/lanternslide/SSDATA.DAT"
+wait_for saver_temp_dir >/dev/null || fail "the saver made no temp folder"
+touch "$(saver_temp_dir)/SSDATA.DAT"
 kill "$xvfb_pid"
 status=0
 wait_exit "$saver" || status=$?

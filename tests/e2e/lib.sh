@@ -82,5 +82,19 @@ start_host() {
   wait_for pixel_is 1 1 "$3" || fail "host window not drawn"
 }
 
-# The private temp folder of the saver under test is empty (or absent).
+# The per-user temp folder holds nothing (or is absent): every saver that ran
+# has removed its own folder.
 temp_folder_empty() { [ -z "$(ls -A "$XDG_RUNTIME_DIR/lanternslide" 2>/dev/null)" ]; }
+
+# No file in any saver's temp folder (the folders themselves may still be
+# there while their savers run).
+no_temp_files() { [ -z "$(find "$XDG_RUNTIME_DIR/lanternslide" ! -type d 2>/dev/null)" ]; }
+
+# The temp folder of the one saver running (its path on stdout).
+saver_temp_dir() {
+  local d
+  for d in "$XDG_RUNTIME_DIR"/lanternslide/*/; do
+    [ -d "$d" ] && { echo "${d%/}"; return 0; }
+  done
+  return 1
+}

@@ -24,7 +24,7 @@ checks=" 38  28  FF0000
 while read -r x y colour; do
   wait_for pixel_is "$x" "$y" "$colour" || fail "pixel ($x, $y) is $(pixel "$x" "$y"), expected $colour"
 done <<<"$checks"
-temp_folder_empty || fail "SSIMG.BMP left in the temp folder"
+no_temp_files || fail "SSIMG.BMP left in the temp folder"
 
 # --- the host goes away: the preview ends on its own, successfully
 kill "$HOST_PID"

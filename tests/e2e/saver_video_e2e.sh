@@ -42,7 +42,7 @@ done
 for xy in "150 240" "490 240" "320 110" "320 370" "5 5"; do
   ! green_at $xy || fail "outside the panel ($xy) shows the video"
 done
-[ -e "$XDG_RUNTIME_DIR/lanternslide/SSSND.wav" ] || fail "no melody file while the music plays"
+[ -e "$(saver_temp_dir)/SSSND.wav" ] || fail "no melody file while the music plays"
 wait_for pixel_is 320 240 FFFF00 || fail "the picture after the video did not show: $(pixel 320 240)"
 pixel_is 5 5 FFFF00 || fail "the picture after the video does not cover the screen: $(pixel 5 5)"
 xdotool key space
@@ -91,7 +91,7 @@ saver=$!
 wait_for green_at 5 5 || fail "run 4: the video does not fill the screen: $(pixel 5 5)"
 sleep 2.5   # past the clip's end: it plays again
 wait_for green_at 320 240 || fail "run 4: the single video did not repeat: $(pixel 320 240)"
-[ ! -e "$XDG_RUNTIME_DIR/lanternslide/SSSND.wav" ] || fail "run 4: the next melody started"
+[ ! -e "$(saver_temp_dir)/SSSND.wav" ] || fail "run 4: the next melody started"
 # A press of the left button over the video ends it (moves do not, here).
 xdotool mousemove 300 200
 sleep 0.3
