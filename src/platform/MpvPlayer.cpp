@@ -118,7 +118,21 @@ void MpvPlayer::open() {
   natural_ = {};
   setProperty("pause", "yes");
   loadCurrentFile(displayWindow() != 0 ? Load::Probe : Load::Sound);
-  // Wait here for the outcome, handling whatever else comes first.
+  waitForLoad();
+  natural_ = videoTrackSize();
+}
+
+Rect MpvPlayer::probe(const std::string& path) {
+  MpvPlayer player(Options{{"ao", "null"}});
+  player.setFileName(path);
+  player.setProperty("pause", "yes");
+  player.loadCurrentFile(Load::Probe);
+  player.waitForLoad();
+  return player.videoTrackSize();
+}
+
+// Waits here for the outcome of the load, handling whatever else comes first.
+void MpvPlayer::waitForLoad() {
   QElapsedTimer clock;
   clock.start();
   while (!loaded_ && !failed_) {
@@ -134,7 +148,6 @@ void MpvPlayer::open() {
     close();
     throw media::MediaError("libmpv: cannot open " + fileName() + ": " + failure_);
   }
-  natural_ = videoTrackSize();
 }
 
 Rect MpvPlayer::videoTrackSize() const {

@@ -48,8 +48,14 @@ class MpvPlayer final : public media::BasicMediaPlayer {
   // How long open() waits for a file to load.
   static constexpr int kOpenTimeoutMs = 10'000;
 
+  // Opens a file as the saver would, without sound, window or playing, and
+  // answers its video's size (empty for sound alone). Throws MediaError when
+  // the file cannot be opened. For tools that check files before use.
+  [[nodiscard]] static Rect probe(const std::string& path);
+
  private:
   void drain();
+  void waitForLoad();
   void handle(const mpv_event& event);
   enum class Load { Sound, Probe, IntoWindow };
   void loadCurrentFile(Load how);

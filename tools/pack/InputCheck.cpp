@@ -4,6 +4,8 @@
 #include <string>
 
 #include "MediaMagic.h"
+#include "media/MediaPlayer.h"
+#include "platform/MpvPlayer.h"
 #include "show/PictureLoader.h"
 
 namespace lantern::pack {
@@ -33,10 +35,30 @@ void checkPicture(const std::string& what, const fs::path& file, const std::stri
   }
 }
 
+// The media player opens the file as the show will; its video size, empty
+// for sound alone.
+Rect probed(const std::string& what, const fs::path& file) {
+  try {
+    return platform::MpvPlayer::probe(file.string());
+  } catch (const media::MediaError& e) {
+    bad(what, file, std::string("the media player cannot open it (") + e.what() + ")");
+  }
+}
+
 void checkMovie(const std::string& what, const fs::path& file, ItemKind kind) {
   const MediaFormat f = mediaFormatOfFile(file);
   if (kind == ItemKind::Flash && f != MediaFormat::Swf) bad(what, file, "not a Flash movie (no SWF header)");
-  if (kind == ItemKind::Video && !isVideoFormat(f)) bad(what, file, "not a video of a known format");
+  if (kind != ItemKind::Video) return;
+  if (!isVideoFormat(f)) bad(what, file, "not a video of a known format");
+  if (probed(what, file).isEmpty()) bad(what, file, "no picture in it (sound only)");
+}
+
+// MIDI files go to the synthesizer, which takes any file with a MIDI
+// header; everything else must open in the media player.
+void checkMelody(const std::string& what, const fs::path& file) {
+  const MediaFormat f = mediaFormatOfFile(file);
+  if (!isSoundFormat(f)) bad(what, file, "not music of a known format (MIDI, WAV, MP3, Ogg, FLAC, WMA)");
+  if (f != MediaFormat::Midi) (void)probed(what, file);
 }
 
 std::string maskExtension(std::uint8_t kind) { return kind == 0 ? ".bmp" : kind == 1 ? ".png" : ".gif"; }
@@ -68,8 +90,7 @@ void checkInputs(const payload::SaverContent& c, const std::function<void()>& do
   for (std::size_t i = 0; i < c.melodies.size(); ++i) {
     const fs::path& file = c.melodies[i].data.file;
     if (file.empty()) continue;
-    if (!isSoundFormat(mediaFormatOfFile(file)))
-      bad("melody " + std::to_string(i), file, "not music of a known format (MIDI, WAV, MP3, Ogg, FLAC, WMA)");
+    checkMelody("melody " + std::to_string(i), file);
     tick();
   }
 }

@@ -83,30 +83,27 @@ QImage meadow() {
                              QRectF(70, 22, 18, 8), QRectF(80, 17, 16, 11), QRectF(90, 22, 16, 7)})
     p.drawEllipse(puff);
 
+  // A hill: its ridge (a path from the left edge to the right one) closed
+  // along the bottom, filled from a lighter top to a darker foot.
+  const auto hill = [&](QPainterPath ridge, qreal top, QColor light, QColor dark) {
+    ridge.lineTo(W, H);
+    ridge.lineTo(0, H);
+    ridge.closeSubpath();
+    QLinearGradient green(0, top, 0, H);
+    green.setColorAt(0, light);
+    green.setColorAt(1, dark);
+    p.setBrush(green);
+    p.drawPath(ridge);
+  };
   QPainterPath far;
   far.moveTo(0, 62);
   far.cubicTo(30, 44, 60, 50, 80, 56);
   far.cubicTo(95, 52, 110, 50, W, 54);
-  far.lineTo(W, H);
-  far.lineTo(0, H);
-  far.closeSubpath();
-  QLinearGradient farGreen(0, 45, 0, H);
-  farGreen.setColorAt(0, QColor(0x7c, 0xb3, 0x4a));
-  farGreen.setColorAt(1, QColor(0x4a, 0x86, 0x2c));
-  p.setBrush(farGreen);
-  p.drawPath(far);
-
+  hill(far, 45, QColor(0x7c, 0xb3, 0x4a), QColor(0x4a, 0x86, 0x2c));
   QPainterPath near;
   near.moveTo(0, 78);
   near.cubicTo(40, 64, 80, 72, W, 70);
-  near.lineTo(W, H);
-  near.lineTo(0, H);
-  near.closeSubpath();
-  QLinearGradient nearGreen(0, 64, 0, H);
-  nearGreen.setColorAt(0, QColor(0x5c, 0xa0, 0x38));
-  nearGreen.setColorAt(1, QColor(0x2c, 0x62, 0x1c));
-  p.setBrush(nearGreen);
-  p.drawPath(near);
+  hill(near, 64, QColor(0x5c, 0xa0, 0x38), QColor(0x2c, 0x62, 0x1c));
 
   // A tree on the far hill.
   p.setBrush(QColor(0x5a, 0x3d, 0x24));

@@ -4,12 +4,15 @@
 // failures for bad input that leave the user's files as they were.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "Inspect.h"
+#include "MediaFixtures.h"
 #include "PackRun.h"
 
 namespace lantern::pack {
@@ -22,6 +25,18 @@ using payload::testing::writeBytes;
 
 class PackTool : public PackToolTest {
  protected:
+  // A short AVI clip the media player opens, made once for all tests.
+  static const Bytes& realClip() {
+    static const Bytes clip = [] {
+      const fs::path made = fs::temp_directory_path() / ("pack-test-clip-" + std::to_string(::getpid()) + ".avi");
+      EXPECT_TRUE(lantern::testing::makeClip(made.string(), "mpeg4", "", 0.2));
+      Bytes b = readBytes(made);
+      fs::remove(made);
+      return b;
+    }();
+    return clip;
+  }
+
   void SetUp() override {
     PackToolTest::SetUp();
     engine_ = LS_ENGINE;
@@ -29,10 +44,7 @@ class PackTool : public PackToolTest {
     picture.fill(QColor(200, 10, 10));
     ASSERT_TRUE(picture.save(QString::fromStdString((dir() / "red.png").string())));
     ASSERT_TRUE(picture.save(QString::fromStdString((dir() / "red.bmp").string())));
-    Bytes avi(3000, 7);  // a RIFF file of the AVI form
-    for (const auto& [at, magic] : {std::pair{0, "RIFF"}, std::pair{8, "AVI "}})
-      std::copy_n(magic, 4, avi.begin() + at);
-    writeBytes(dir() / "clip.avi", avi);
+    writeBytes(dir() / "clip.avi", realClip());
     writeBytes(dir() / "song.mid", bytesOf("MThd song"));
     writeBytes(dir() / "empty.txt", {});
   }
@@ -442,6 +454,13 @@ TEST_F(PackTool, BadInputFailsClearlyAndWritesNothing) {
   writeBytes(dir() / "bare.bin", Bytes(300, 0x90));
   writeBytes(dir() / "tiny.bin", Bytes(20, 1));
   writeBytes(dir() / "notes.txt", bytesOf("some text"));
+  Bytes hollow(3000, 7);  // a RIFF file of the AVI form with nothing in it
+  for (const auto& [at, magic] : {std::pair{0, "RIFF"}, std::pair{8, "AVI "}}) std::copy_n(magic, 4, hollow.begin() + at);
+  writeBytes(dir() / "hollow.avi", hollow);
+  Bytes tag(3000, 0x55);  // an ID3 tag and no frame
+  std::copy_n("ID3\x03\x00\x00\x00\x00\x00\x10", 10, tag.begin());
+  writeBytes(dir() / "hollow.mp3", tag);
+  ASSERT_TRUE(lantern::testing::makeClip(path("tone.avi"), "", "pcm_s16le", 0.3));
   writeBytes(dir() / "text.jpg", bytesOf("some text"));
   writeBytes(dir() / "text.png", bytesOf("some text"));
   {
@@ -492,6 +511,12 @@ TEST_F(PackTool, BadInputFailsClearlyAndWritesNothing) {
       {"text as music", {"--engine", e, "-o", out, path("red.png"), "--music", path("notes.txt")}, "melody 0"},
       {"text as video", {"--engine", e, "-o", out, path("red.png"), "--item", path("notes.txt"), "--item-set", "Ext=.avi"},
        "not a video"},
+      {"AVI header, nothing playable", {"--engine", e, "-o", out, path("red.png"), path("hollow.avi")},
+       "item 1 " + path("hollow.avi")},
+      {"sound alone as video", {"--engine", e, "-o", out, path("red.png"), path("tone.avi")},
+       "item 1 " + path("tone.avi") + ": no picture"},
+      {"MP3 tag, no sound", {"--engine", e, "-o", out, path("red.png"), "--music", path("hollow.mp3")},
+       "melody 0 " + path("hollow.mp3")},
       {"caption position out of range",
        {"--engine", e, "-o", out, path("red.png"), "--item-set", "CaptionPosition=99"}, "item 0 (" + path("red.png") + "): CaptionPosition"},
       {"filter out of range", {"--engine", e, "-o", out, path("red.png"), "--item-set", "Filter=3"}, "Filter"},
