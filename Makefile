@@ -2,6 +2,8 @@
 #   make demo   installs, builds the engine and the pack tool (Release, nothing
 #               else), makes a demo saver from packaged photos and runs it
 #   make test   installs, builds and runs every test (plain, ASan+UBSan, TSan)
+#   make fuzz   builds the libFuzzer targets (clang) in $(BUILD)-fuzz and runs
+#               each for FUZZ_SECONDS (default 60); FUZZ_TARGETS picks some
 JOBS ?= $(shell nproc)
 BUILD ?= build
 export BUILD
@@ -12,7 +14,11 @@ WERROR ?= $(if $(CI),ON,OFF)
 
 PREFIX ?= /usr/local
 
-.PHONY: deps build test test-plain test-asan test-tsan demo bench clean install uninstall package
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= payload settings picture swf inspect
+export FUZZ_SECONDS FUZZ_TARGETS
+
+.PHONY: fuzz fuzz-corpus deps build test test-plain test-asan test-tsan demo bench clean install uninstall package
 
 deps:
 	@scripts/install-deps
@@ -39,6 +45,18 @@ test-tsan: deps
 # The plain run comes last so that its summary closes the output.
 test: test-tsan test-asan test-plain
 
+# The fuzz targets in their own build folder, with clang, ASan and UBSan;
+# new inputs go to $(BUILD)-fuzz/corpus, crashes to $(BUILD)-fuzz/crashes.
+fuzz: deps
+	cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DLS_FUZZ=ON -DLS_SANITIZE=address,undefined -DLS_BUILD_TESTS=OFF -DLS_BUILD_BENCH=OFF -DLS_BUILD_E2E=OFF
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_targets
+	scripts/run-fuzz $(BUILD)-fuzz
+
+# Writes the seed corpus again (fuzz/corpus/<target>/) from the project's generators.
+fuzz-corpus: build
+	$(BUILD)/fuzz/fuzz_corpus_maker fuzz/corpus
+
 # Its own build folder ($(BUILD)-demo): only the two programs the demo runs.
 demo:
 	BUILD=$(BUILD)-demo JOBS=$(JOBS) scripts/demo
@@ -59,4 +77,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-demo
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-demo $(BUILD)-fuzz

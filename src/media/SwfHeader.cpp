@@ -67,6 +67,10 @@ Rect17 unpackLzmaRect(PieceReader& reader) {
   lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
   if (lzma_properties_decode(&filters[0], nullptr, head.data() + 4, 5) != LZMA_OK)
     throw SwfError("LZMA properties are damaged");
+  // Only the first bytes are unpacked, and a match cannot reach back past
+  // them: the smallest dictionary does, whatever size the movie claims
+  // (up to 4 GiB, which the decoder would otherwise allocate).
+  static_cast<lzma_options_lzma*>(filters[0].options)->dict_size = LZMA_DICT_SIZE_MIN;
   lzma_stream s = LZMA_STREAM_INIT;
   const lzma_ret init = lzma_raw_decoder(&s, filters);
   // lzma_properties_decode allocated the options it filled in.

@@ -71,6 +71,16 @@ TEST(ReadSwfFrameSize, MoviesOfEveryCompression) {
   }
 }
 
+// The dictionary size in a movie's LZMA properties is not trusted: only the
+// header is unpacked, so a movie claiming 4 GiB reads in a few kilobytes
+// (an allocation that large fails under the sanitizers).
+TEST(ReadSwfFrameSize, LzmaDictionarySizeIsNotTrusted) {
+  auto bytes = movie(800, 600, SwfCompression::Lzma);
+  for (std::size_t i = 13; i < 17; ++i) bytes[i] = 0xFF;  // dictionary size, after the properties byte at 12
+  const SwfFile f(bytes);
+  EXPECT_EQ(ReadSwfFrameSize(f.path()), (Size{800, 600}));
+}
+
 TEST(ReadSwfFrameSize, UnknownSignatureIsReadUncompressed) {
   auto bytes = movie(320, 200, SwfCompression::None);
   bytes[0] = 'X';

@@ -2,6 +2,7 @@
 // prints what a saver holds, or writes its entries out.
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -22,6 +24,7 @@
 #include "InputCheck.h"
 #include "Inspect.h"
 #include "PackJob.h"
+#include "Verify.h"
 #include "Version.h"
 #include "payload/EntrySource.h"
 #include "payload/Extract.h"
@@ -37,7 +40,7 @@ namespace {
 
 constexpr const char* kUsage = R"USAGE(Usage:
   %1$s [FILE|FOLDER]... -o SAVER [build options]   build a saver
-  %1$s --inspect SAVER [--json] [--raw]           show what a saver holds
+  %1$s --inspect SAVER [--json] [--raw] [--verify]   show what a saver holds
   %1$s --extract SAVER --to DIR [--entry E]...     write its entries out
       E: items/N, masks/N, melodies/N, preview, background (default: all)
   %1$s --install SAVER [--system]               register it with the hosts
@@ -139,6 +142,16 @@ Inspecting: --inspect prints the fields as NAME=VALUE, as the options above
 take them, the effects by number and name, and the settings the current user
 stored for this saver. --json prints the same as JSON (colours "#RRGGBB",
 effects as numbers); --raw adds the reserved fields.
+
+--verify (with --inspect) also reads the saver as the engine starts it and
+opens every entry as the show does: each is inflated into a private
+temporary folder (removed afterwards, with the engine's disk limit per
+entry); pictures, masks and the background are decoded by the engine's
+picture loader at the size they are drawn, Flash movies' headers read, music
+and videos checked to be of a format the players take. One line names each
+entry the engine would skip, the last gives the verdict. Exit status 1 when
+the saver would not start at all (the engine refuses the payload or its
+background picture), 0 otherwise (skipped entries included).
 
 Exit status: 0 done, 1 failed (the message names the file or field), 2 an
 unusable command line.
@@ -307,19 +320,47 @@ int build(const pack::PackJob& job, const BuildOptions& options) {
 
 enum class InspectFormat { Text, Json };
 
-int inspect(const std::string& saver, InspectFormat format, pack::Reserved reserved) {
-  const payload::Payload p = payload::readPayload(saver, payload::ReadMode::Inspect);
-  QJsonObject out = pack::inspectPayload(p, reserved);
-  // What the current user's stored settings would change in this saver.
-  settings::JsonSettingsStore store(settings::JsonSettingsStore::defaultFolder());
-  out["settings"] = settings::inspectStoredSettings(store, p.extra);
+QJsonObject verifyJson(const pack::VerifyReport& r) {
+  QJsonArray findings;
+  for (const pack::VerifyFinding& f : r.findings)
+    findings.append(QJsonObject{{"entry", QString::fromStdString(f.entry)}, {"fault", QString::fromStdString(f.fault)}});
+  return {{"starts", r.starts}, {"entriesChecked", r.entriesChecked}, {"findings", findings}};
+}
+
+enum class Verify { No, Yes };
+
+int inspect(const std::string& saver, InspectFormat format, pack::Reserved reserved, Verify verify) {
+  std::optional<pack::VerifyReport> report;
+  if (verify == Verify::Yes) report = pack::verifySaver(saver);
+  QJsonObject out;
+  try {
+    const payload::Payload p = payload::readPayload(saver, payload::ReadMode::Inspect);
+    out = pack::inspectPayload(p, reserved);
+    // What the current user's stored settings would change in this saver.
+    settings::JsonSettingsStore store(settings::JsonSettingsStore::defaultFolder());
+    out["settings"] = settings::inspectStoredSettings(store, p.extra);
+  } catch (const payload::PayloadError& e) {
+    // A payload that cannot be read at all: the verdict says so.
+    if (!report) throw;
+    std::fprintf(stderr, "%s: %s\n", g_program.c_str(), e.what());
+    if (format == InspectFormat::Json) {
+      const QJsonObject failed{{"file", QString::fromStdString(saver)}, {"verify", verifyJson(*report)}};
+      const QByteArray json = QJsonDocument(failed).toJson(QJsonDocument::Indented);
+      std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
+    } else {
+      std::fputs(pack::verifyText(*report).c_str(), stdout);
+    }
+    return report->starts ? 0 : 1;
+  }
+  if (report) out["verify"] = verifyJson(*report);
   if (format == InspectFormat::Json) {
     const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Indented);
     std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
   } else {
     std::fputs(pack::inspectText(out).c_str(), stdout);
+    if (report) std::fputs(("\nverify\n" + pack::verifyText(*report)).c_str(), stdout);
   }
-  return 0;
+  return report && !report->starts ? 1 : 0;
 }
 
 // Files the user keeps: the usual mode, 0666 less the umask.
@@ -383,6 +424,7 @@ int run(const std::vector<std::string>& args) {
   std::vector<std::string> entries;
   InspectFormat format = InspectFormat::Text;
   pack::Reserved reserved = pack::Reserved::Hidden;
+  Verify verify = Verify::No;
   bool building = false;
   const bool recursive = std::find(args.begin(), args.end(), "--recursive") != args.end();
   bool optionsEnd = false;
@@ -413,6 +455,7 @@ int run(const std::vector<std::string>& args) {
     else if (a == "--inspect") inspectFile = value();
     else if (a == "--json") format = InspectFormat::Json;
     else if (a == "--raw") reserved = pack::Reserved::Shown;
+    else if (a == "--verify") verify = Verify::Yes;
     else if (a == "--extract") extractFile = value();
     else if (a == "--to") extractTo = value();
     else if (a == "--entry") entries.push_back(value());
@@ -442,7 +485,8 @@ int run(const std::vector<std::string>& args) {
   }
   const int modes = int(!inspectFile.empty()) + int(!extractFile.empty()) + int(building);
   if (modes != 1) throw UsageError("choose one of building, --inspect and --extract");
-  if (!inspectFile.empty()) return inspect(inspectFile, format, reserved);
+  if (verify == Verify::Yes && inspectFile.empty()) throw UsageError("--verify goes with --inspect SAVER");
+  if (!inspectFile.empty()) return inspect(inspectFile, format, reserved, verify);
   if (!extractFile.empty()) {
     if (extractTo.empty()) throw UsageError("--extract needs --to DIR");
     return extract(extractFile, extractTo, entries);
