@@ -1,8 +1,10 @@
 // A small X11 client for the real-window tests.
 //
-//   x11_probe host W H RRGGBB   opens a W x H window filled with the colour,
-//                               prints its window id (decimal) and a newline,
-//                               and stays until it is killed
+//   x11_probe host W H RRGGBB [X Y]
+//                               opens a W x H window filled with the colour
+//                               at (X, Y) (default 0 0), prints its window id
+//                               (decimal) and a newline, and stays until it
+//                               is killed
 //   x11_probe pixels X Y ...    prints the colour of each root-window pixel
 //                               as RRGGBB, one per line
 //   x11_probe screens           prints each screen's geometry as X Y W H
@@ -42,7 +44,8 @@ int host(int argc, char** argv) {
   if (argc < 5) return 2;
   FilledWindow w(QColor(QString("#") + argv[4]));
   w.setFlags(Qt::Window | Qt::FramelessWindowHint);
-  w.setGeometry(0, 0, std::atoi(argv[2]), std::atoi(argv[3]));
+  const int x = argc >= 7 ? std::atoi(argv[5]) : 0, y = argc >= 7 ? std::atoi(argv[6]) : 0;
+  w.setGeometry(x, y, std::atoi(argv[2]), std::atoi(argv[3]));
   w.show();
   std::printf("%llu\n", static_cast<unsigned long long>(w.winId()));
   std::fflush(stdout);
@@ -101,6 +104,6 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "pixels") == 0) return pixels(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "screens") == 0) return screens();
   if (argc >= 2 && std::strcmp(argv[1], "watch") == 0) return watch(argc, argv);
-  std::fprintf(stderr, "usage: x11_probe host W H RRGGBB | pixels X Y ... | screens | watch X Y MS\n");
+  std::fprintf(stderr, "usage: x11_probe host W H RRGGBB [X Y] | pixels X Y ... | screens | watch X Y MS\n");
   return 2;
 }
