@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   (void)store.readKey(settings::kProductKey);
   store.setLockTimeoutMs(0);
-  (void)store.writeKey(settings::settingsKeyFor("Fuzz"), {{"Seconds", std::int32_t(7)}, {"Effect", std::string("\x05")}});
+  (void)store.writeKey(settings::settingsKeyFor("Fuzz"),
+                       {{"Seconds", std::int32_t(7)}, {"Effect", std::string("\x05")}});
   return 0;
 }

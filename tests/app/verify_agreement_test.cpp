@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +21,6 @@
 #include "app/SaverSession.h"
 #include "core/Trace.h"
 #include "payload/TempDir.h"
-
 
 namespace lantern::app {
 namespace {
@@ -69,8 +67,9 @@ class VerifyAgreement : public ::testing::Test {
     });
     bool refused = false;
     {
-      SaverSession session(decideLaunch({"/s"}, {}), SaverSession::Services{cursor_, saver.string(), [](const std::string&) {},
-                                                                        nullptr, &player_});
+      SaverSession session(
+          decideLaunch({"/s"}, {}),
+          SaverSession::Services{cursor_, saver.string(), [](const std::string&) {}, nullptr, &player_});
       session.formCreate();
       refused = session.payload() == nullptr;
       EXPECT_TRUE(!refused || session.exitCode() == 1);
@@ -87,7 +86,8 @@ class VerifyAgreement : public ::testing::Test {
 
 TEST_F(VerifyAgreement, VerifyRefusesExactlyTheMutantsTheEngineRefuses) {
   const fs::path valid = dir_ / "valid";
-  payload::writeSaver(payload::EntryData{{}, testing::sampleBytesOf("#!engine\n")}, testing::sampleSaverContent(), valid);
+  payload::writeSaver(payload::EntryData{{}, testing::sampleBytesOf("#!engine\n")}, testing::sampleSaverContent(),
+                      valid);
   const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
   const Size size{screen.width(), screen.height()};
   ASSERT_FALSE(engineRefuses(valid));
@@ -114,8 +114,7 @@ TEST_F(VerifyAgreement, VerifyRefusesExactlyTheMutantsTheEngineRefuses) {
   RecordProperty("refused", refused);
   RecordProperty("started", started);
   RecordProperty("disagreements", disagreements);
-  std::printf("verify agreement: %d mutants refused, %d started, %d disagreements\n", refused, started,
-              disagreements);
+  std::printf("verify agreement: %d mutants refused, %d started, %d disagreements\n", refused, started, disagreements);
   EXPECT_GT(refused, 20);
   EXPECT_GT(started, 20);
 }

@@ -25,7 +25,8 @@ class SaverMutator {
 
   SaverMutator(Bytes saver, std::uint32_t seed) : original_(std::move(saver)), rng_(seed) {
     const std::size_t at = original_.size() - payload::kTrailerSize;
-    header_ = payload::parseHeader(std::span<const std::uint8_t, payload::kHeaderSize>(original_.data() + at, payload::kHeaderSize));
+    header_ = payload::parseHeader(
+        std::span<const std::uint8_t, payload::kHeaderSize>(original_.data() + at, payload::kHeaderSize));
     layout_ = payload::PayloadLayout::of(header_, std::int64_t(original_.size()));
   }
 
@@ -50,8 +51,8 @@ class SaverMutator {
         // A section boundary, a few bytes either way: the file cut there, or
         // the bytes from there up to the header removed.
         const payload::SectionSpan s = layout_[payload::kAllSections[std::size_t(pick(int(payload::kSectionCount)))]];
-        const auto at = std::size_t(std::clamp<std::int64_t>(
-            (pick(2) ? s.start : s.end()) + pick(9) - 4, 0, layout_.headerStart()));
+        const auto at = std::size_t(
+            std::clamp<std::int64_t>((pick(2) ? s.start : s.end()) + pick(9) - 4, 0, layout_.headerStart()));
         if (pick(2)) {
           what = "cut at " + std::to_string(at);
           b.resize(at);
@@ -64,9 +65,9 @@ class SaverMutator {
       case 3: {
         // One header count or size set to an extreme.
         payload::PayloadHeader h = header_;
-        std::int32_t* fields[] = {&h.PayloadSize, &h.ItemCount, &h.MelodyCount, &h.MaskCount,
-                                  &h.ItemsSize, &h.BackPictureSize, &h.BackPictureRawSize, &h.MasksSize,
-                                  &h.PreviewSize, &h.MusicSize, &h.ExtraDataSize, &h.BannerSize,
+        std::int32_t* fields[] = {&h.PayloadSize,     &h.ItemCount,       &h.MelodyCount,        &h.MaskCount,
+                                  &h.ItemsSize,       &h.BackPictureSize, &h.BackPictureRawSize, &h.MasksSize,
+                                  &h.PreviewSize,     &h.MusicSize,       &h.ExtraDataSize,      &h.BannerSize,
                                   &h.FlashControlSize};
         const int f = pick(int(std::size(fields)));
         *fields[f] = extreme(*fields[f]);
@@ -78,7 +79,8 @@ class SaverMutator {
       case 4: {
         // A 32-bit field of a directory or the extra data (positions, sizes,
         // counts, string lengths) set to an extreme.
-        const payload::Section inside[] = {payload::Section::Items, payload::Section::Masks, payload::Section::Music, payload::Section::ExtraData};
+        const payload::Section inside[] = {payload::Section::Items, payload::Section::Masks, payload::Section::Music,
+                                           payload::Section::ExtraData};
         const payload::SectionSpan s = layout_[inside[pick(4)]];
         if (s.size < 4) break;
         const auto at = std::size_t(s.start + 4 * pick(int(s.size / 4)));
@@ -91,7 +93,8 @@ class SaverMutator {
       }
       default: {
         // Two sections exchanged, the header unchanged.
-        std::size_t x = std::size_t(pick(int(payload::kSectionCount))), y = std::size_t(pick(int(payload::kSectionCount)));
+        std::size_t x = std::size_t(pick(int(payload::kSectionCount))),
+                    y = std::size_t(pick(int(payload::kSectionCount)));
         if (x > y) std::swap(x, y);
         const payload::SectionSpan a = layout_[payload::kAllSections[x]], c = layout_[payload::kAllSections[y]];
         what = "sections " + std::to_string(x) + " and " + std::to_string(y) + " swapped";
@@ -118,9 +121,16 @@ class SaverMutator {
   // Neighbours wrap as the stored 32-bit field would.
   std::int32_t extreme(std::int32_t v) {
     const auto u = std::uint32_t(v);
-    const std::int32_t values[] = {-1, 0, 1, std::numeric_limits<std::int32_t>::max(),
-                                   std::numeric_limits<std::int32_t>::min(), std::int32_t(original_.size()),
-                                   std::int32_t(u + 1), std::int32_t(u - 1), std::int32_t(u * 2 + 1), 0x40000000};
+    const std::int32_t values[] = {-1,
+                                   0,
+                                   1,
+                                   std::numeric_limits<std::int32_t>::max(),
+                                   std::numeric_limits<std::int32_t>::min(),
+                                   std::int32_t(original_.size()),
+                                   std::int32_t(u + 1),
+                                   std::int32_t(u - 1),
+                                   std::int32_t(u * 2 + 1),
+                                   0x40000000};
     return values[pick(int(std::size(values)))];
   }
 

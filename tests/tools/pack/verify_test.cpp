@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <functional>
 
 #include "PackRun.h"
@@ -56,7 +55,7 @@ TEST_F(VerifyTool, DamagedSaversAndTheirVerdicts) {
   using Content = payload::SaverContent;
   struct Case {
     const char* name;
-    std::function<void(Content&)> content;              // before writing
+    std::function<void(Content&)> content;                   // before writing
     std::function<void(VerifyTool&, const fs::path&)> file;  // after writing
     int status;
     std::vector<std::string> lines;  // expected at the start of the output's verify lines
@@ -64,46 +63,85 @@ TEST_F(VerifyTool, DamagedSaversAndTheirVerdicts) {
   const auto png = [] { return testing::encodedPicture(testing::samplePicture(8, 8, 0x102030), "PNG"); };
   const Case cases[] = {
       {"intact", {}, {}, 0, {"verdict: the saver starts; 10 entries checked, none skipped"}},
-      {"a picture item that is no picture", [](Content& c) { c.items[1].data.bytes = testing::sampleBytesOf("not a jpeg"); },
-       {}, 0, {"items/1: skipped: not a readable picture", "verdict: the saver starts; 10 entries checked, 1 skipped"}},
-      {"a picture's stream damaged", {},
+      {"a picture item that is no picture",
+       [](Content& c) { c.items[1].data.bytes = testing::sampleBytesOf("not a jpeg"); },
+       {},
+       0,
+       {"items/1: skipped: not a readable picture", "verdict: the saver starts; 10 entries checked, 1 skipped"}},
+      {"a picture's stream damaged",
+       {},
        [](VerifyTool&, const fs::path& s) { damageStream(s, payload::sourceOf(inspected(s), inspected(s).items[0])); },
-       0, {"items/0: skipped: cannot be extracted"}},
-      {"an extension that is no file name", [](Content& c) { c.items[2].entry.Ext = ".."; }, {}, 0,
+       0,
+       {"items/0: skipped: cannot be extracted"}},
+      {"an extension that is no file name",
+       [](Content& c) { c.items[2].entry.Ext = ".."; },
+       {},
+       0,
        {"items/2: skipped: the stored extension \"..\" is not a file extension"}},
-      {"an extension no decoder takes", [](Content& c) { c.items[2].entry.Ext = ".wmf"; }, {}, 0,
+      {"an extension no decoder takes",
+       [](Content& c) { c.items[2].entry.Ext = ".wmf"; },
+       {},
+       0,
        {"items/2: skipped: not a readable picture (no picture loader for '.wmf')"}},
-      {"a Flash item without a movie header", [](Content& c) { c.items[3].data.bytes = testing::sampleBytesOf("FWS"); },
-       {}, 0, {"items/3: skipped: not a Flash movie (movie file is too short)"}},
-      {"a video of no known format", [](Content& c) { c.items[4].data.bytes = testing::sampleBytesOf("video?"); }, {}, 0,
+      {"a Flash item without a movie header",
+       [](Content& c) { c.items[3].data.bytes = testing::sampleBytesOf("FWS"); },
+       {},
+       0,
+       {"items/3: skipped: not a Flash movie (movie file is too short)"}},
+      {"a video of no known format",
+       [](Content& c) { c.items[4].data.bytes = testing::sampleBytesOf("video?"); },
+       {},
+       0,
        {"items/4: skipped: not a video of a format the player takes"}},
-      {"a mask that is no picture", [](Content& c) { c.masks[0].data.bytes = testing::sampleBytesOf("mask"); }, {}, 0,
+      {"a mask that is no picture",
+       [](Content& c) { c.masks[0].data.bytes = testing::sampleBytesOf("mask"); },
+       {},
+       0,
        {"masks/0: skipped (its items are drawn without a mask): not a readable picture"}},
-      {"a melody that is no music", [](Content& c) { c.melodies[1].data.bytes = testing::sampleBytesOf("la la"); }, {},
-       0, {"melodies/1: skipped: not music of a format the player takes"}},
-      {"a preview that is no bitmap", [](Content& c) { c.preview.bytes = testing::sampleBytesOf("BMno"); }, {}, 0,
+      {"a melody that is no music",
+       [](Content& c) { c.melodies[1].data.bytes = testing::sampleBytesOf("la la"); },
+       {},
+       0,
+       {"melodies/1: skipped: not music of a format the player takes"}},
+      {"a preview that is no bitmap",
+       [](Content& c) { c.preview.bytes = testing::sampleBytesOf("BMno"); },
+       {},
+       0,
        {"preview: not shown (the host's preview stays empty): not a readable bitmap"}},
-      {"a background that is no picture", [](Content& c) { c.backPicture.bytes = testing::sampleBytesOf("paper"); }, {},
-       1, {"background: the saver does not start: the background picture is unusable", "verdict: the saver does not start"}},
+      {"a background that is no picture",
+       [](Content& c) { c.backPicture.bytes = testing::sampleBytesOf("paper"); },
+       {},
+       1,
+       {"background: the saver does not start: the background picture is unusable",
+        "verdict: the saver does not start"}},
       {"a background extension that is no file name",
        [&](Content& c) {
          c.backPicture.bytes = png();
          c.header.BackPictureExt = "..";
        },
-       {}, 1, {"background: the saver does not start: the background picture is unusable: the stored extension"}},
-      {"a background stream damaged", {},
-       [](VerifyTool&, const fs::path& s) { damageStream(s, payload::backgroundPictureSource(inspected(s))); }, 1,
-       {"background: the saver does not start: the background picture is unusable: background picture could not be extracted"}},
-      {"an item count past the directory", {},
+       {},
+       1,
+       {"background: the saver does not start: the background picture is unusable: the stored extension"}},
+      {"a background stream damaged",
+       {},
+       [](VerifyTool&, const fs::path& s) { damageStream(s, payload::backgroundPictureSource(inspected(s))); },
+       1,
+       {"background: the saver does not start: the background picture is unusable: background picture could not be "
+        "extracted"}},
+      {"an item count past the directory",
+       {},
        [](VerifyTool& t, const fs::path& s) { t.patchHeader(s, [](payload::PayloadHeader& h) { h.ItemCount = 9; }); },
-       1, {"payload: the saver does not start: "}},
-      {"the mark gone", {},
+       1,
+       {"payload: the saver does not start: "}},
+      {"the mark gone",
+       {},
        [](VerifyTool&, const fs::path& s) {
          Bytes b = readBytes(s);
          b.back() ^= 0xFF;
          writeBytes(s, b);
        },
-       1, {"payload: the saver does not start: "}},
+       1,
+       {"payload: the saver does not start: "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
