@@ -97,7 +97,10 @@ LoadedFile loadFile(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly))
     return {FileState::Unreadable, {}, f.errorString().toStdString()};
-  QByteArray data = f.read(kMaxSettingsFileBytes + 1);
+  // The size of the file opened (a write replaces the file, never changes
+  // it), so that a small file takes a small buffer.
+  if (f.size() > kMaxSettingsFileBytes) return {FileState::Damaged, {}, "it is larger than 4 MiB"};
+  QByteArray data = f.read(f.size() + 1);
   if (data.size() > kMaxSettingsFileBytes)
     return {FileState::Damaged, {}, "it is larger than 4 MiB"};
   if (f.error() != QFileDevice::NoError)
