@@ -3,6 +3,7 @@
 // ExtractToFile takes. Items and masks count Start from the payload start,
 // melodies from the music section.
 #include <cstdint>
+#include <string>
 
 #include "payload/PayloadReader.h"
 
@@ -25,6 +26,10 @@ template <class Entry>
 [[nodiscard]] EntrySource sourceOf(const Payload& p, const Entry& e) {
   return sourceOf(p.layout, e);
 }
+// The trace line of an entry being read: "Loading from compressed stream,
+// Position=.., Size=.., UncompressedSize=.." or "Loading from file,
+// Position=.., Size=..".
+[[nodiscard]] std::string loadingLine(const EntrySource& source);
 // The preview bitmap, stored plain.
 [[nodiscard]] EntrySource previewSource(const Payload& p);
 // The background picture: always one zlib stream.

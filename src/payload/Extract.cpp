@@ -207,8 +207,7 @@ ExtractResult ExtractToFile(const std::string& exePath, const std::string& outPa
                             const ExtractBudget& budget, const std::atomic<bool>* cancel, unsigned fileMode) {
   const std::int64_t limit = extractionLimit(outPath, budget);
   if (source.storage == Storage::Compressed) {
-    Trace("Loading from compressed stream, Position=" + std::to_string(source.position) +
-          ", Size=" + std::to_string(source.storedSize) + ", UncompressedSize=" + std::to_string(source.rawSize));
+    Trace(loadingLine(source));
     try {
       return inflateEntry(exePath, outPath, source, limit, cancel, fileMode);
     } catch (const std::exception&) {
@@ -216,7 +215,7 @@ ExtractResult ExtractToFile(const std::string& exePath, const std::string& outPa
       return {};
     }
   }
-  Trace("Loading from file, Position=" + std::to_string(source.position) + ", Size=" + std::to_string(source.rawSize));
+  Trace(loadingLine(source));
   try {
     return copyPlain(exePath, outPath, source, limit, cancel, fileMode);
   } catch (const std::exception&) {

@@ -37,6 +37,18 @@ TempFile PayloadFiles::extractBackPicture() const {
   return write(TempFileKind::BackPicture, backPictureExt_, backPicture_);
 }
 
+std::unique_ptr<ByteSource> PayloadFiles::open(const ItemEntry& e) const {
+  return openEntryBytes(exePath_, sourceOf(layout_, e), budget_);
+}
+
+std::unique_ptr<ByteSource> PayloadFiles::open(const MaskEntry& e) const {
+  return openEntryBytes(exePath_, sourceOf(layout_, e), budget_);
+}
+
+std::unique_ptr<ByteSource> PayloadFiles::openBackPicture() const {
+  return openEntryBytes(exePath_, backPicture_, budget_);
+}
+
 TempFile PayloadFiles::extractPreview() const {
   return write(TempFileKind::Preview, {}, preview_);
 }

@@ -1,18 +1,23 @@
 #pragma once
-// The entries of a read payload written to their temporary files: the
-// handle the show, the media and the preview extract through. It knows where
-// each entry lies and under which name it goes (TempFiles.h); callers name
-// only the entry.
+// The entries of a read payload, written to their temporary files or read
+// where they lie: the handle the show, the media and the preview read
+// through. It knows where each entry lies and under which name it goes
+// (TempFiles.h); callers name only the entry.
 //
 //   payload::TempFile f = files.extract(item);   // "SSIMG" + Ext
-//   if (f) load(f.path());                       // removed when f goes
+//   if (f) play(f.path());                       // removed when f goes
+//
+//   auto bytes = files.open(item);               // no file: pictures
+//   if (bytes) decode(*bytes);
 //
 // An entry whose stored extension is refused as a file name throws
 // PayloadError (nothing is written); an extraction that fails answers an
 // empty TempFile (ExtractToFile has traced what it traces).
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "payload/ByteSource.h"
 #include "payload/EntrySource.h"
 #include "payload/Extract.h"
 #include "payload/PayloadReader.h"
@@ -35,9 +40,17 @@ class PayloadFiles {
                                  const std::atomic<bool>* cancel = nullptr) const;
   [[nodiscard]] TempFile extract(const MelodyEntry& melody) const;  // "SSSND" + Ext
 
+  // The same entries read where they lie (ByteSource.h): traced like an
+  // extraction, null where an extraction would fail; a compressed entry
+  // inflates in memory under the budget's cap.
+  [[nodiscard]] std::unique_ptr<ByteSource> open(const ItemEntry& item) const;
+  [[nodiscard]] std::unique_ptr<ByteSource> open(const MaskEntry& mask) const;
+
   // The background picture: "SSBG" + BackPictureExt, always inflated.
   [[nodiscard]] bool hasBackPicture() const { return backPicture_.storedSize != 0; }
   [[nodiscard]] TempFile extractBackPicture() const;
+  [[nodiscard]] std::unique_ptr<ByteSource> openBackPicture() const;
+  [[nodiscard]] const std::string& backPictureExt() const { return backPictureExt_; }
   // The preview bitmap: "SSIMG.BMP", stored plain.
   [[nodiscard]] TempFile extractPreview() const;
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "show/Blend.h"
@@ -21,14 +19,8 @@ std::uint32_t le32(const std::uint8_t* p) {
 }
 std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-void readAt(std::FILE* f, std::int64_t at, void* into, std::size_t n) {
-  if (std::fseek(f, long(at), SEEK_SET) != 0 || std::fread(into, 1, n, f) != n)
-    throw PictureError("BMP: truncated file");
+void readAt(payload::ByteSource& f, std::int64_t at, void* into, std::size_t n) {
+  if (f.readAt(at, {static_cast<std::uint8_t*>(into), n}) != n) throw PictureError("BMP: truncated file");
 }
 
 // One channel of a bit-field pixel, scaled to 8 bits.
@@ -65,7 +57,7 @@ struct Layout {
 };
 
 // Reads the headers; nullopt for an encoding left to others.
-std::optional<Layout> readLayout(std::FILE* f, std::int64_t fileSize) {
+std::optional<Layout> readLayout(payload::ByteSource& f, std::int64_t maxPixels) {
   std::array<std::uint8_t, 14 + 124> h{};
   readAt(f, 0, h.data(), 18);
   if (h[0] != 'B' || h[1] != 'M') throw PictureError("BMP: not a bitmap");
@@ -138,14 +130,19 @@ std::optional<Layout> readLayout(std::FILE* f, std::int64_t fileSize) {
     }
   }
 
+  // Before the data is looked for: a compressed entry is inflated as far as
+  // the header says.
+  if (l.size.area() > maxPixels || l.size.area() > Bitmap32::kMaxPixels)
+    throw PictureError("BMP: picture too large");
   l.stride = ((std::int64_t(l.size.width) * bpp + 31) / 32) * 4;
-  if (l.dataOffset < 14 || l.dataOffset + l.stride * l.size.height > fileSize)
+  if (l.dataOffset < 14 || l.stride > (INT64_MAX - l.dataOffset) / l.size.height ||
+      !f.holds(l.dataOffset + l.stride * l.size.height))
     throw PictureError("BMP: the pixel data is shorter than the header says");
   return l;
 }
 
 // Does any pixel carry a non-zero alpha? Reads the pixel data once.
-bool anyAlpha(std::FILE* f, const Layout& l) {
+bool anyAlpha(payload::ByteSource& f, const Layout& l) {
   const Channel a = l.bitfields ? l.a : Channel::of(0xFF000000u);
   if (!a.mask) return false;
   std::vector<std::uint8_t> raw(std::size_t(l.stride));
@@ -199,23 +196,17 @@ void convertRow(const Layout& l, const std::uint8_t* in, Pixel* out, bool keepAl
 
 }  // namespace
 
-std::optional<Size> decodeBmp(const std::filesystem::path& path, PictureRows& rows,
-                              std::int64_t maxPixels, BmpAlpha alpha) {
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) throw PictureError("cannot open " + path.string());
-  if (std::fseek(f.get(), 0, SEEK_END) != 0) throw PictureError("BMP: cannot seek");
-  const std::int64_t fileSize = std::ftell(f.get());
-  const std::optional<Layout> l = readLayout(f.get(), fileSize);
+std::optional<Size> decodeBmp(payload::ByteSource& f, PictureRows& rows, std::int64_t maxPixels,
+                              BmpAlpha alpha) {
+  const std::optional<Layout> l = readLayout(f, maxPixels);
   if (!l) return std::nullopt;
-  if (l->size.area() > maxPixels || l->size.area() > Bitmap32::kMaxPixels)
-    throw PictureError("BMP: picture too large");
 
-  const bool keepAlpha = alpha == BmpAlpha::Keep && l->bpp == 32 && anyAlpha(f.get(), *l);
+  const bool keepAlpha = alpha == BmpAlpha::Keep && l->bpp == 32 && anyAlpha(f, *l);
   std::vector<std::uint8_t> raw(std::size_t(l->stride));
   rows.begin(l->size);
   for (int y = 0; y < l->size.height; ++y) {
     const int stored = l->bottomUp ? l->size.height - 1 - y : y;
-    readAt(f.get(), l->dataOffset + l->stride * stored, raw.data(), raw.size());
+    readAt(f, l->dataOffset + l->stride * stored, raw.data(), raw.size());
     convertRow(*l, raw.data(), rows.next(), keepAlpha);
     rows.commit();
   }

@@ -3,12 +3,12 @@
 // 16, 24 and 32 bits a pixel, plain or with bit-field masks, bottom-up or
 // top-down. The pixel data must be in the file as the header describes it,
 // so a header that claims more rows than the file holds fails before any
-// pixel is allocated. Run-length and embedded JPEG/PNG bitmaps are left to
+// pixel is allocated (a compressed entry is inflated that far to tell). Run-length and embedded JPEG/PNG bitmaps are left to
 // another decoder.
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 
+#include "payload/ByteSource.h"
 #include "show/PictureRows.h"
 
 namespace lantern {
@@ -18,11 +18,11 @@ namespace lantern {
 // (as many programs save 32-bit bitmaps) counts as opaque.
 enum class BmpAlpha { Ignore, Keep };
 
-// Decodes the file into rows (premultiplied) and answers its own size, or
+// Decodes the bytes into rows (premultiplied) and answers its own size, or
 // nullopt, having read only the header, for an encoding it leaves to
 // others. Throws PictureError for a damaged or truncated file, or one of
 // more than maxPixels pixels.
-std::optional<Size> decodeBmp(const std::filesystem::path& file, PictureRows& rows,
+std::optional<Size> decodeBmp(payload::ByteSource& bytes, PictureRows& rows,
                               std::int64_t maxPixels, BmpAlpha alpha);
 
 }  // namespace lantern

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 #include "show/PictureLoader.h"
 
@@ -51,27 +53,87 @@ extern "C" void onJpegMessage(j_common_ptr cinfo, int level) {
   if (level < 0 && reinterpret_cast<ErrorManager*>(cinfo->err)->refuseWarnings) onJpegError(cinfo);
 }
 
-// Owns the decompressor and the file; destroyed on every path out.
+// Reads the bytes for libjpeg in blocks, from the start of the source. A
+// source that ends early ends the picture as libjpeg's own file reader
+// does: a warning and an end-of-image marker. A source that fails leaves
+// through the error path with its message.
+struct SourceManager {
+  static constexpr std::size_t kBlock = 64 * 1024;
+  jpeg_source_mgr pub{};
+  payload::ByteSource* bytes = nullptr;
+  std::int64_t position = 0;
+  bool started = false;
+  std::vector<JOCTET> block;
+};
+
+extern "C" void onJpegSourceInit(j_decompress_ptr) {}
+extern "C" void onJpegSourceTerm(j_decompress_ptr) {}
+
+extern "C" boolean onJpegFill(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<SourceManager*>(cinfo->src);
+  std::size_t n = 0;
+  bool failed = false;
+  try {
+    n = src->bytes->readAt(src->position, {src->block.data(), src->block.size()});
+  } catch (const std::exception& e) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::snprintf(err->message, sizeof err->message, "%s", e.what());
+    failed = true;
+  }
+  // Out of the handler before jumping.
+  if (failed) std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+  if (n == 0) {
+    if (!src->started) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->block[0] = 0xFF;
+    src->block[1] = JPEG_EOI;
+    n = 2;
+  }
+  src->position += std::int64_t(n);
+  src->started = true;
+  src->pub.next_input_byte = src->block.data();
+  src->pub.bytes_in_buffer = n;
+  return TRUE;
+}
+
+extern "C" void onJpegSkip(j_decompress_ptr cinfo, long count) {
+  auto* src = reinterpret_cast<SourceManager*>(cinfo->src);
+  if (count <= 0) return;
+  if (std::size_t(count) <= src->pub.bytes_in_buffer) {
+    src->pub.next_input_byte += count;
+    src->pub.bytes_in_buffer -= std::size_t(count);
+    return;
+  }
+  src->position += count - std::int64_t(src->pub.bytes_in_buffer);
+  src->pub.bytes_in_buffer = 0;
+}
+
+// Owns the decompressor; destroyed on every path out.
 struct Session {
   jpeg_decompress_struct cinfo{};
   ErrorManager err{};
-  std::FILE* file = nullptr;
+  SourceManager source;
 
-  explicit Session(const std::filesystem::path& path, DamagedData damaged = DamagedData::Tolerate) {
-    file = std::fopen(path.c_str(), "rb");
-    if (!file) throw PictureError("cannot open " + path.string());
+  explicit Session(payload::ByteSource& bytes, DamagedData damaged = DamagedData::Tolerate) {
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = onJpegError;
     err.pub.emit_message = onJpegMessage;
     err.message[0] = 0;
     err.refuseWarnings = damaged == DamagedData::Refuse;
+    source.bytes = &bytes;
+    source.block.resize(SourceManager::kBlock);
+    source.pub.init_source = onJpegSourceInit;
+    source.pub.fill_input_buffer = onJpegFill;
+    source.pub.skip_input_data = onJpegSkip;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = onJpegSourceTerm;
   }
-  ~Session() {
-    jpeg_destroy_decompress(&cinfo);
-    if (file) std::fclose(file);
-  }
+  ~Session() { jpeg_destroy_decompress(&cinfo); }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
+
+  // After jpeg_create_decompress, which clears the fields.
+  void attachSource() { cinfo.src = &source.pub; }
 };
 
 [[noreturn]] void fail(const Session& s) {
@@ -102,18 +164,18 @@ int jpegScaleDenominator(Size full, Size drawn) {
   return 1;
 }
 
-Size readJpegSize(const std::filesystem::path& path) {
-  Session s(path);
+Size readJpegSize(payload::ByteSource& bytes) {
+  Session s(bytes);
   if (setjmp(s.err.jump)) fail(s);
   jpeg_create_decompress(&s.cinfo);
-  jpeg_stdio_src(&s.cinfo, s.file);
+  s.attachSource();
   jpeg_read_header(&s.cinfo, TRUE);
   return {int(s.cinfo.image_width), int(s.cinfo.image_height)};
 }
 
-Size decodeJpeg(const std::filesystem::path& path, PictureRows& rows, int denominator,
+Size decodeJpeg(payload::ByteSource& bytes, PictureRows& rows, int denominator,
                 std::int64_t maxPixels, DamagedData damaged) {
-  Session s(path, damaged);
+  Session s(bytes, damaged);
   // Nothing with a destructor lives between here and the decoder calls, so
   // the jump back from onJpegError skips no cleanup.
   ProgressManager progress{};
@@ -128,7 +190,7 @@ Size decodeJpeg(const std::filesystem::path& path, PictureRows& rows, int denomi
   // Progressive files keep all coefficients in memory: bound that too.
   s.cinfo.mem->max_memory_to_use = static_cast<long>(std::min<std::int64_t>(
       maxPixels * 4 + (std::int64_t(64) << 20), std::int64_t(1) << 40));
-  jpeg_stdio_src(&s.cinfo, s.file);
+  s.attachSource();
   jpeg_read_header(&s.cinfo, TRUE);
   const Size full{int(s.cinfo.image_width), int(s.cinfo.image_height)};
 

@@ -1,9 +1,9 @@
 #pragma once
 // JPEG decoding through libjpeg-turbo with DCT-domain scaling.
 #include <cstdint>
-#include <filesystem>
 
 #include "core/Bitmap32.h"
+#include "payload/ByteSource.h"
 #include "show/PictureRows.h"
 
 namespace lantern {
@@ -17,7 +17,7 @@ enum class DamagedData { Tolerate, Refuse };
 [[nodiscard]] int jpegScaleDenominator(Size full, Size drawn);
 
 // The JPEG's own size from its header; throws PictureError.
-[[nodiscard]] Size readJpegSize(const std::filesystem::path& file);
+[[nodiscard]] Size readJpegSize(payload::ByteSource& bytes);
 
 // Decodes at 1/denominator into rows and answers the picture's own size;
 // throws PictureError when the file is damaged beyond reading (with
@@ -25,7 +25,7 @@ enum class DamagedData { Tolerate, Refuse };
 // picture would hold more than maxPixels pixels (or the decoder would need
 // more than a proportional amount of working memory). Rows a truncated file
 // cannot deliver are black.
-Size decodeJpeg(const std::filesystem::path& file, PictureRows& rows, int denominator,
+Size decodeJpeg(payload::ByteSource& bytes, PictureRows& rows, int denominator,
                 std::int64_t maxPixels, DamagedData damaged = DamagedData::Tolerate);
 
 }  // namespace lantern

@@ -1,13 +1,16 @@
 #include "show/PictureLoader.h"
 
+#include <QIODevice>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <cctype>
 #include <optional>
 
+#include "payload/PayloadError.h"
 #include "show/BmpDecoder.h"
 #include "show/JpegDecoder.h"
 #include "show/PictureRows.h"
@@ -58,11 +61,36 @@ PictureFormat formatOfFile(const std::filesystem::path& file) {
   return f;
 }
 
+// The bytes as Qt reads them: random access, unbuffered (the source
+// buffers as it needs). The size is the claimed one, so that asking for it
+// inflates nothing; a read past the real end reads nothing, and a source
+// that fails reads nothing more.
+class SourceDevice final : public QIODevice {
+ public:
+  explicit SourceDevice(payload::ByteSource& bytes) : bytes_(bytes) {
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  [[nodiscard]] bool isSequential() const override { return false; }
+  [[nodiscard]] qint64 size() const override { return bytes_.claimedSize(); }
+
+ protected:
+  qint64 readData(char* data, qint64 max) override {
+    try {
+      return qint64(bytes_.readAt(pos(), {reinterpret_cast<std::uint8_t*>(data), std::size_t(max)}));
+    } catch (const std::exception&) {
+      return -1;
+    }
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  payload::ByteSource& bytes_;
+};
+
 // A Qt reader bound to one decoder, with Qt's own allocation limit raised to
 // our cap (the cap itself is checked from the header before reading).
-void prepareReader(QImageReader& reader, const std::filesystem::path& file, PictureFormat f,
-                   std::int64_t maxPixels) {
-  reader.setFileName(QString::fromStdString(file.string()));
+void prepareReader(QImageReader& reader, SourceDevice& device, PictureFormat f) {
+  reader.setDevice(&device);
   reader.setFormat(qtFormatName(f));
   reader.setDecideFormatFromContent(false);
   reader.setAutoDetectImageFormat(false);
@@ -75,7 +103,6 @@ void prepareReader(QImageReader& reader, const std::filesystem::path& file, Pict
     return true;
   }();
   (void)limited;
-  (void)maxPixels;
 }
 
 void checkCap(Size s, std::int64_t maxPixels) {
@@ -87,12 +114,12 @@ void checkCap(Size s, std::int64_t maxPixels) {
 // The formats without a row decoder of their own (and bitmaps in encodings
 // the row decoders leave alone): Qt decodes the whole picture, which then
 // passes through the rows like any other.
-Size loadWithQt(const std::filesystem::path& file, PictureFormat f, PictureRows& rows,
-                std::int64_t maxPixels) {
+Size loadWithQt(payload::ByteSource& bytes, PictureFormat f, PictureRows& rows, std::int64_t maxPixels) {
+  SourceDevice device(bytes);
   QImageReader reader;
-  prepareReader(reader, file, f, maxPixels);
+  prepareReader(reader, device, f);
   const QSize qs = reader.size();
-  if (!qs.isValid()) throw PictureError("unreadable picture header: " + file.string());
+  if (!qs.isValid()) throw PictureError("unreadable picture header: " + bytes.name());
   checkCap({qs.width(), qs.height()}, maxPixels);
   QImage img;
   if (!reader.read(&img)) throw PictureError("damaged picture: " + reader.errorString().toStdString());
@@ -109,26 +136,37 @@ Size loadWithQt(const std::filesystem::path& file, PictureFormat f, PictureRows&
   return size;
 }
 
-Size decode(const std::filesystem::path& file, PictureFormat f, PictureRows& rows, Size drawnSize,
-            PictureUse use, std::int64_t maxPixels, DamagedData damaged) {
+Size decode(payload::ByteSource& bytes, PictureFormat f, PictureRows& rows, Size drawnSize, PictureUse use,
+            std::int64_t maxPixels, DamagedData damaged) {
   switch (f) {
     case PictureFormat::Jpeg: {
-      const Size full = readJpegSize(file);
-      return decodeJpeg(file, rows, jpegScaleDenominator(full, drawnSize), maxPixels, damaged);
+      const Size full = readJpegSize(bytes);
+      return decodeJpeg(bytes, rows, jpegScaleDenominator(full, drawnSize), maxPixels, damaged);
     }
-    case PictureFormat::Png: return decodePng(file, rows, maxPixels);
+    case PictureFormat::Png: return decodePng(bytes, rows, maxPixels);
     case PictureFormat::Bmp: {
       const BmpAlpha alpha = use == PictureUse::Mask ? BmpAlpha::Keep : BmpAlpha::Ignore;
-      if (const std::optional<Size> s = decodeBmp(file, rows, maxPixels, alpha)) return *s;
+      if (const std::optional<Size> s = decodeBmp(bytes, rows, maxPixels, alpha)) return *s;
       break;
     }
     case PictureFormat::Tiff:
-      if (const std::optional<Size> s = decodeTiff(file, rows, maxPixels)) return *s;
+      if (const std::optional<Size> s = decodeTiff(bytes, rows, maxPixels)) return *s;
       break;
     default: break;
   }
-  return loadWithQt(file, f, rows, maxPixels);
+  return loadWithQt(bytes, f, rows, maxPixels);
 }
+
+// A file opened for the decoders; PictureError when it cannot be.
+std::unique_ptr<payload::FileBytes> openFile(const std::filesystem::path& file) {
+  try {
+    return std::make_unique<payload::FileBytes>(file.string());
+  } catch (const payload::PayloadError&) {
+    throw PictureError("cannot open " + file.string());
+  }
+}
+
+bool isSet(const std::atomic<bool>* flag) { return flag && flag->load(std::memory_order_relaxed); }
 
 }  // namespace
 
@@ -151,12 +189,22 @@ Size PictureLoader::probe(const std::filesystem::path& file) const { return prob
 
 Size PictureLoader::probe(const std::filesystem::path& file, PictureFormat f) const {
   if (f == PictureFormat::Unknown) throw PictureError("no picture loader for this type");
-  if (f == PictureFormat::Jpeg) return readJpegSize(file);
-  QImageReader reader;
-  prepareReader(reader, file, f, maxPixels_);
-  const QSize qs = reader.size();
-  if (!qs.isValid()) throw PictureError("unreadable picture header: " + file.string());
-  return {qs.width(), qs.height()};
+  return probe(*openFile(file), f);
+}
+
+Size PictureLoader::probe(payload::ByteSource& bytes, PictureFormat f) const {
+  if (f == PictureFormat::Unknown) throw PictureError("no picture loader for this type");
+  try {
+    if (f == PictureFormat::Jpeg) return readJpegSize(bytes);
+    SourceDevice device(bytes);
+    QImageReader reader;
+    prepareReader(reader, device, f);
+    const QSize qs = reader.size();
+    if (!qs.isValid()) throw PictureError("unreadable picture header: " + bytes.name());
+    return {qs.width(), qs.height()};
+  } catch (const payload::PayloadError& e) {
+    throw PictureError(e.what());
+  }
 }
 
 Size PictureLoader::load(const std::filesystem::path& file, Bitmap32& out, Size drawnSize,
@@ -173,19 +221,50 @@ Size PictureLoader::load(const std::filesystem::path& file, Bitmap32& out, Size 
 
 Size PictureLoader::load(const std::filesystem::path& file, PictureFormat f, Bitmap32& out, Size drawnSize,
                          PictureUse use, const std::atomic<bool>* cancel) const {
+  if (f == PictureFormat::Unknown) {
+    out.clear();
+    throw PictureError("no picture loader for this type");
+  }
+  std::unique_ptr<payload::FileBytes> bytes;
+  try {
+    bytes = openFile(file);
+  } catch (const PictureError&) {
+    out.clear();
+    throw;
+  }
+  return load(*bytes, f, out, drawnSize, use, cancel);
+}
+
+Size PictureLoader::load(payload::ByteSource& bytes, PictureFormat f, Bitmap32& out, Size drawnSize,
+                         PictureUse use, const std::atomic<bool>* cancel) const {
+  // The source looks at the cancel only while this load reads it.
+  struct Watch {
+    payload::ByteSource& bytes;
+    ~Watch() { bytes.watch(nullptr); }
+  } watch{bytes};
+  bytes.watch(cancel);
   try {
     if (f == PictureFormat::Unknown) throw PictureError("no picture loader for this type");
     PictureRows rows(out, drawnSize, cancel);
-    return decode(file, f, rows, drawnSize, use, maxPixels_, damaged_);
+    return decode(bytes, f, rows, drawnSize, use, maxPixels_, damaged_);
   } catch (const std::length_error&) {
     out.clear();
     throw PictureError("picture too large");
   } catch (const std::bad_alloc&) {
     out.clear();
     throw PictureError("out of memory decoding picture");
-  } catch (const PictureError&) {
+  } catch (const LoadCancelled&) {
     out.clear();
     throw;
+  } catch (const PictureError&) {
+    out.clear();
+    // A source stopped by the cancel fails its decoder first.
+    if (isSet(cancel)) throw LoadCancelled();
+    throw;
+  } catch (const payload::PayloadError& e) {
+    out.clear();
+    if (isSet(cancel)) throw LoadCancelled();
+    throw PictureError(e.what());
   }
 }
 

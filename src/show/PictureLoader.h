@@ -1,6 +1,7 @@
 #pragma once
-// Decodes a picture file into a Bitmap32, choosing the decoder by the file's
-// extension. Decoding is bounded: a picture whose decoded size would exceed
+// Decodes a picture into a Bitmap32, from a file (the decoder chosen by its
+// extension) or from a payload entry read where it lies (ByteSource.h,
+// the decoder given): both go through the same decoders. Decoding is bounded: a picture whose decoded size would exceed
 // the loader's pixel cap is refused from its header, before any large
 // allocation, like a damaged file. JPEG, PNG, BMP and TIFF pictures arrive
 // row by row: one that will be drawn much smaller is shrunk on the way
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "core/Bitmap32.h"
+#include "payload/ByteSource.h"
 #include "show/JpegDecoder.h"
 
 namespace lantern {
@@ -69,6 +71,14 @@ class PictureLoader {
   // (a file that the engine will store under another extension).
   [[nodiscard]] Size probe(const std::filesystem::path& file, PictureFormat format) const;
   Size load(const std::filesystem::path& file, PictureFormat format, Bitmap32& out, Size drawnSize = {},
+            PictureUse use = PictureUse::Picture, const std::atomic<bool>* cancel = nullptr) const;
+
+  // The same from bytes read where they lie (a payload entry). A source
+  // that fails (a damaged stream, over its cap) fails the load with a
+  // PictureError; once cancel is set, with LoadCancelled. A source may be
+  // probed and then loaded.
+  [[nodiscard]] Size probe(payload::ByteSource& bytes, PictureFormat format) const;
+  Size load(payload::ByteSource& bytes, PictureFormat format, Bitmap32& out, Size drawnSize = {},
             PictureUse use = PictureUse::Picture, const std::atomic<bool>* cancel = nullptr) const;
 
  private:

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>
 #include <string>
 
 #include "show/Blend.h"
@@ -16,26 +15,41 @@ namespace {
 // libpng reports fatal errors through a callback that must not return: it
 // jumps back to the decoding function, which turns it into a PictureError.
 struct Session {
-  std::FILE* file = nullptr;
+  payload::ByteSource& bytes;
+  std::int64_t position = 0;
   png_structp png = nullptr;
   png_infop info = nullptr;
   std::string message;
 
-  explicit Session(const std::filesystem::path& path) {
-    file = std::fopen(path.c_str(), "rb");
-    if (!file) throw PictureError("cannot open " + path.string());
+  explicit Session(payload::ByteSource& from) : bytes(from) {
     png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, onError, onWarning);
     if (png) info = png_create_info_struct(png);
-    if (!png || !info) throw PictureError("PNG: out of memory");
-    png_init_io(png, file);
+    if (!png || !info) {
+      png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+      throw PictureError("PNG: out of memory");
+    }
+    png_set_read_fn(png, this, onRead);
   }
-  ~Session() {
-    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-    std::fclose(file);
-  }
+  ~Session() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
+  // A short read is an error, as with libpng's own file reader.
+  static void onRead(png_structp png, png_bytep data, std::size_t length) {
+    auto* s = static_cast<Session*>(png_get_io_ptr(png));
+    std::size_t n = 0;
+    bool failed = false;
+    try {
+      n = s->bytes.readAt(s->position, {data, length});
+    } catch (const std::exception& e) {
+      s->message = e.what();
+      failed = true;
+    }
+    // Out of the handler before jumping.
+    if (failed) png_longjmp(png, 1);
+    s->position += std::int64_t(n);
+    if (n != length) png_error(png, "Read Error");
+  }
   static void onError(png_structp png, png_const_charp text) {
     static_cast<Session*>(png_get_error_ptr(png))->message = text ? text : "error";
     png_longjmp(png, 1);
@@ -66,14 +80,14 @@ void askForBgra(png_structp png, png_infop info) {
 
 }  // namespace
 
-Size readPngSize(const std::filesystem::path& path) {
-  Session s(path);
+Size readPngSize(payload::ByteSource& bytes) {
+  Session s(bytes);
   if (setjmp(png_jmpbuf(s.png))) fail(s);
   return s.header();
 }
 
-Size decodePng(const std::filesystem::path& path, PictureRows& rows, std::int64_t maxPixels) {
-  Session s(path);
+Size decodePng(payload::ByteSource& bytes, PictureRows& rows, std::int64_t maxPixels) {
+  Session s(bytes);
   // Only the session (outside) owns resources; the frames the jump skips
   // are libpng's and this function's plain values.
   Bitmap32 interlaced;

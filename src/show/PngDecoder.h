@@ -5,18 +5,18 @@
 // at the first missing row). Interlaced files are assembled at full size
 // first, as their passes need.
 #include <cstdint>
-#include <filesystem>
 
+#include "payload/ByteSource.h"
 #include "show/PictureRows.h"
 
 namespace lantern {
 
 // The PNG's own size from its header; throws PictureError.
-[[nodiscard]] Size readPngSize(const std::filesystem::path& file);
+[[nodiscard]] Size readPngSize(payload::ByteSource& bytes);
 
-// Decodes the file into rows (premultiplied) and answers its own size.
+// Decodes the bytes into rows (premultiplied) and answers its own size.
 // Throws PictureError for a damaged or truncated file, or one of more than
 // maxPixels pixels.
-Size decodePng(const std::filesystem::path& file, PictureRows& rows, std::int64_t maxPixels);
+Size decodePng(payload::ByteSource& bytes, PictureRows& rows, std::int64_t maxPixels);
 
 }  // namespace lantern

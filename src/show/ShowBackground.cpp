@@ -26,13 +26,16 @@ void ShowBackground::paintAtRead(const payload::PayloadFiles& files, Size size) 
   bitmap_.resize(size.width, size.height, 0xFF000000);
   picture_.reset();
   if (files.hasBackPicture()) {
-    const payload::TempFile file = files.extractBackPicture();
-    if (!file) throw PictureError("background picture could not be extracted");
+    const std::unique_ptr<payload::ByteSource> bytes = files.openBackPicture();
+    if (!bytes) throw PictureError("background picture could not be extracted");
+    const PictureFormat format = pictureFormatOf(files.backPictureExt());
+    if (format == PictureFormat::Unknown)
+      throw PictureError("no picture loader for '" + files.backPictureExt() + "'");
     // Kept only as large as it is drawn: a picture that is shrunk anyway is
     // decoded smaller (the window keeps its size for the whole show).
-    pictureSize_ = loader_.probe(file.path());
+    pictureSize_ = loader_.probe(*bytes, format);
     Bitmap32 picture;
-    loader_.load(file.path(), picture,
+    loader_.load(*bytes, format, picture,
                  backgroundDrawnSize(size.width, size.height, look_.BackPictureMode, pictureSize_));
     picture_ = std::move(picture);
   }

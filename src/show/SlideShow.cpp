@@ -39,7 +39,9 @@ struct SlideShow::PictureJob {
   const payload::ItemEntry* item = nullptr;
   Size area;  // the composite's size: the window's at the start of the load
   int mode = 0;
-  payload::TempFile file;
+  payload::TempFile file;                    // a movie's file, for its player
+  std::unique_ptr<payload::ByteSource> bytes;  // a picture's bytes, read where they lie
+  PictureFormat format = PictureFormat::Unknown;
   Size own;   // the picture's own size
   Rect rect;  // where it goes in the composite
   LoadOutcome outcome = LoadOutcome::Shown;
@@ -214,12 +216,13 @@ void SlideShow::loadMask(int maskIndex, Size drawnSize, const CancelFlag& cancel
   if (maskIndex < 0 || std::size_t(maskIndex) >= s_.setup.masks.size()) return;
   const payload::MaskEntry& m = s_.setup.masks[std::size_t(maskIndex)];
   try {
-    const payload::TempFile file = s_.setup.files.extract(m, &cancel);
+    const std::unique_ptr<payload::ByteSource> bytes = s_.setup.files.open(m);
     if (cancel.load()) throw LoadCancelled();
-    if (!file) return;
+    if (!bytes) return;
     // Decoded pictures are premultiplied: the blue channel is the mask drawn
     // over black whatever its kind, which is what the blend reads.
-    s_.loader.load(file.path(), itemMask_, drawnSize, PictureUse::Mask, &cancel);
+    s_.loader.load(*bytes, pictureFormatOf(payload::maskExtension(m.Kind)), itemMask_, drawnSize,
+                   PictureUse::Mask, &cancel);
   } catch (const LoadCancelled&) {
     throw;
   } catch (const std::exception& e) {
@@ -246,18 +249,23 @@ void SlideShow::loadImage(int index, bool fromDesktop, std::function<void(LoadOu
   job->item = &s_.setup.items[std::size_t(index)];
   job->area = s_.primary.size();
   job->mode = effectiveSizeMode(job->item->SizeMode, int(settings_.Stretch));
-  // Off the main thread: the item's file and the picture's own size.
+  // Off the main thread: a movie's file, or a picture's bytes and its own size.
   runner_.run(
       [this, job](const CancelFlag& cancel) {
         try {
-          job->file = s_.setup.files.extract(*job->item, payload::TempFileKind::Item, &cancel);
-          if (!job->file) throw PictureError("item could not be extracted");
           // Flash movies and video clips go to their players on the main thread.
           if (itemKindOf(job->item->Ext) != ItemKind::Picture) {
+            job->file = s_.setup.files.extract(*job->item, payload::TempFileKind::Item, &cancel);
+            if (!job->file) throw PictureError("item could not be extracted");
             job->movie = true;
             return;
           }
-          job->own = s_.loader.probe(job->file.path());
+          job->bytes = s_.setup.files.open(*job->item);
+          if (!job->bytes) throw PictureError("item could not be extracted");
+          job->format = pictureFormatOf(job->item->Ext);
+          if (job->format == PictureFormat::Unknown)
+            throw PictureError("no picture loader for '" + std::string(job->item->Ext) + "'");
+          job->own = s_.loader.probe(*job->bytes, job->format);
         } catch (const std::exception& e) {
           job->outcome = LoadOutcome::Failed;
           job->error = e.what();
@@ -298,7 +306,7 @@ void SlideShow::placePicture(const std::shared_ptr<PictureJob>& job) {
           job->outcome = LoadOutcome::Failed;
           job->error = e.what();
         }
-        job->file.remove();
+        job->bytes.reset();
       },
       [this, job] {
         if (job->outcome == LoadOutcome::Shown) {
@@ -316,7 +324,7 @@ void SlideShow::composePicture(PictureJob& job, const CancelFlag& cancel) {
   if (background.size() != job.area) next_.fill(0xFF000000);  // else wholly covered
   copyRect(next_, {0, 0}, background, background.rect());
   const payload::ItemEntry& item = *job.item;
-  s_.loader.load(job.file.path(), itemBitmap_, job.rect.size(), PictureUse::Picture, &cancel);
+  s_.loader.load(*job.bytes, job.format, itemBitmap_, job.rect.size(), PictureUse::Picture, &cancel);
   ApplyFilter(itemBitmap_, item.Filter);
   if (item.MaskIndex >= 0) loadMask(item.MaskIndex, job.rect.size(), cancel);
   BlendPicture(itemBitmap_, next_, job.rect, item.MaskIndex >= 0 ? &itemMask_ : nullptr);
@@ -360,9 +368,11 @@ void SlideShow::loadFromDesktop(int index) {
       outcome = LoadOutcome::Skipped;
     } else {
       const payload::ItemEntry& item = s_.setup.items[std::size_t(index)];
-      payload::TempFile file = s_.setup.files.extract(item);
-      if (!file) throw PictureError("item could not be extracted");
-      if (itemKindOf(item.Ext) != ItemKind::Picture) {
+      const bool movie = itemKindOf(item.Ext) != ItemKind::Picture;
+      payload::TempFile file;
+      if (movie) file = s_.setup.files.extract(item);
+      if (movie ? !file : !s_.setup.files.open(item)) throw PictureError("item could not be extracted");
+      if (movie) {
         outcome = startMovie(index, item, std::move(file));
       } else if (state_.showDirect) {
         s_.primary.copyToScreen(composite_, composite_.rect(), composite_.rect());

@@ -3,6 +3,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,12 +52,55 @@ inline Pixel fromAbgr(std::uint32_t p) {
   return (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
 }
 
+// libtiff's view of the bytes: a position and the source behind it. A read
+// that fails reads nothing, which libtiff reports as damage.
+struct Reader {
+  payload::ByteSource& bytes;
+  std::int64_t position = 0;
+
+  static Reader& of(thandle_t h) { return *static_cast<Reader*>(h); }
+  static tmsize_t read(thandle_t h, void* into, tmsize_t n) {
+    Reader& r = of(h);
+    if (n < 0) return -1;
+    try {
+      const std::size_t got = r.bytes.readAt(r.position, {static_cast<std::uint8_t*>(into), std::size_t(n)});
+      r.position += std::int64_t(got);
+      return tmsize_t(got);
+    } catch (const std::exception&) {
+      return -1;
+    }
+  }
+  static tmsize_t write(thandle_t, void*, tmsize_t) { return -1; }
+  static toff_t seek(thandle_t h, toff_t offset, int whence) {
+    Reader& r = of(h);
+    try {
+      std::int64_t base = 0;
+      if (whence == SEEK_CUR) base = r.position;
+      if (whence == SEEK_END) base = r.bytes.claimedSize();
+      const std::int64_t to = base + std::int64_t(offset);
+      if (to < 0) return toff_t(-1);
+      r.position = to;
+      return toff_t(to);
+    } catch (const std::exception&) {
+      return toff_t(-1);
+    }
+  }
+  static int close(thandle_t) { return 0; }
+  // As claimed: libtiff asks before it reads.
+  static toff_t size(thandle_t h) { return toff_t(of(h).bytes.claimedSize()); }
+  static int map(thandle_t, void**, toff_t*) { return 0; }
+  static void unmap(thandle_t, void*, toff_t) {}
+};
+
 }  // namespace
 
-std::optional<Size> decodeTiff(const std::filesystem::path& path, PictureRows& rows,
-                               std::int64_t maxPixels) {
+std::optional<Size> decodeTiff(payload::ByteSource& bytes, PictureRows& rows, std::int64_t maxPixels) {
   const Options options;
-  const std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpenExt(path.c_str(), "r", options.o));
+  Reader reader{bytes};
+  const std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt(bytes.name().c_str(), "r", &reader, Reader::read,
+                                                                Reader::write, Reader::seek, Reader::close,
+                                                                Reader::size, Reader::map, Reader::unmap,
+                                                                options.o));
   if (!tif) throw PictureError("TIFF: unreadable file");
   std::uint32_t w = 0, h = 0;
   if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h) ||

@@ -4,9 +4,9 @@
 // rows are not stored top to bottom, or whose strips are too tall to hold,
 // are left to another decoder.
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 
+#include "payload/ByteSource.h"
 #include "show/PictureRows.h"
 
 namespace lantern {
@@ -15,7 +15,7 @@ namespace lantern {
 // answers its own size, or nullopt, having read only the header, for a file
 // it leaves to others. Throws PictureError for a damaged file or one of more
 // than maxPixels pixels.
-std::optional<Size> decodeTiff(const std::filesystem::path& file, PictureRows& rows,
+std::optional<Size> decodeTiff(payload::ByteSource& bytes, PictureRows& rows,
                                std::int64_t maxPixels);
 
 }  // namespace lantern

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # A key, and SIGTERM, while a 48-megapixel picture loads: the saver ends at
-# once with status 0 and leaves no temporary file. The first item (red) shows
-# directly; one second later the big item starts loading unscaled (the whole
-# picture is decoded); the trace line of its extraction says when.
+# once with status 0 and leaves no temporary file. The first item (red,
+# stored compressed) shows directly; one second later the big item (stored
+# plain) starts loading unscaled (the whole picture is decoded); the trace
+# line of its entry says when. Pictures are decoded where they lie in the
+# saver: no file appears in the temporary folder while they load.
 source "$(dirname "$0")/lib.sh"
 : "${LS_PACK:?LS_PACK names lanternslide-pack}"
 start_xvfb 640x480
@@ -13,7 +15,7 @@ vips gaussnoise "$WORK/big.jpg[Q=90]" 8000 6000 --mean 128 --sigma 40 || fail "v
 "$LS_PACK" --engine "$LANTERNSLIDE" -o "$WORK/saver" \
   --set Seconds=1 --set DisplayOrder=0 --set Stretch=2 --string Effect= \
   --set ExitKeyboard=1 --set BackColor1=#000000 \
-  --item "$WORK/red.png" --item "$WORK/big.jpg" || fail "lanternslide-pack failed"
+  --item "$WORK/red.png" --item-set compress=yes --item "$WORK/big.jpg" --item-set compress=no || fail "lanternslide-pack failed"
 
 # The second extraction of the run (the big item's) has been traced.
 big_item_loading() { [ "$(grep -c '^Loading from' "$WORK/trace")" -ge 2 ]; }
@@ -26,6 +28,7 @@ run_until_loading() {
   SAVER=$!
   wait_for pixel_is 320 240 FF0000 || fail "the first picture did not show"
   wait_for big_item_loading || fail "the big item never started loading"
+  no_temp_files || fail "a picture went to a temporary file: $(find "$XDG_RUNTIME_DIR/lanternslide" ! -type d)"
 }
 
 ms() { date +%s%3N; }

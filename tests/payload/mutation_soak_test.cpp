@@ -89,6 +89,14 @@ Outcome readAsTheSaverDoes(const fs::path& saver) {
     each([&] { return files.extractPreview(); });
     for (const ItemEntry& e : p.items) each([&] { return files.extract(e); });
     for (const MaskEntry& e : p.masks) each([&] { return files.extract(e); });
+    // The same entries read where they lie, to their ends.
+    const auto readWhole = [](std::unique_ptr<ByteSource> bytes) {
+      if (bytes) (void)bytes->size();
+      return bytes;
+    };
+    for (const ItemEntry& e : p.items) each([&] { return readWhole(files.open(e)); });
+    for (const MaskEntry& e : p.masks) each([&] { return readWhole(files.open(e)); });
+    if (files.hasBackPicture()) each([&] { return readWhole(files.openBackPicture()); });
     for (const MelodyEntry& e : p.melodies) each([&] { return files.extract(e); });
     return Outcome::Read;
   } catch (const PayloadError&) {

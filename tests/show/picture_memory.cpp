@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "TestApplication.h"
+#include "payload/ByteSource.h"
 #include "show/PictureLoader.h"
 
 namespace lantern {
@@ -141,6 +142,61 @@ TEST_F(PictureMemory, RealHugePngFittedToTheScreenStaysSmall) {
   EXPECT_EQ(out.size(), (Size{1080, 1080}));
   // Stripe 0 (0, 255, 0) across the first 875 columns = about 67 pixels.
   EXPECT_EQ(out.pixel(10, 500), 0xFF00FF00u);
+  EXPECT_LT(peakKiB(), kBoundKiB);
+}
+
+// A zlib stream of `head` followed by zeros, `total` bytes in all: about a
+// thousandth of that on disk.
+std::string bomb(const std::string& head, std::int64_t total) {
+  z_stream z{};
+  deflateInit(&z, 9);
+  std::string out;
+  std::string zeros(1 << 20, '\0');
+  std::vector<char> buf(1 << 16);
+  auto feed = [&](const std::string& in, std::size_t n, int flush) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = uInt(n);
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buf.data());
+      z.avail_out = uInt(buf.size());
+      deflate(&z, flush);
+      out.append(buf.data(), buf.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  };
+  feed(head, head.size(), Z_NO_FLUSH);
+  for (std::int64_t left = total - std::int64_t(head.size()); left > 0; left -= std::int64_t(zeros.size()))
+    feed(zeros, std::size_t(std::min<std::int64_t>(left, std::int64_t(zeros.size()))), Z_NO_FLUSH);
+  feed(zeros, 0, Z_FINISH);
+  deflateEnd(&z);
+  return out;
+}
+
+// An entry whose stream claims 2,000,000,000 bytes: zeros alone fail every
+// decoder at the header; a bitmap header that claims 14000 x 14000 before
+// 200 MB of zeros fails once the entry would pass its cap. Neither holds
+// more than the cap.
+TEST_F(PictureMemory, AZlibBombEntryFailsWithinItsCap) {
+  constexpr std::int64_t kClaimedRaw = 2'000'000'000;
+  const fs::path saver = write("saver", std::string(100, '\xEE') + bomb("", 300 << 20));
+  const payload::EntrySource entry{100, payload::Storage::Compressed, std::int64_t(fs::file_size(saver)) - 100,
+                                   kClaimedRaw};
+  const PictureLoader loader;
+  for (const PictureFormat f : {PictureFormat::Jpeg, PictureFormat::Png, PictureFormat::Bmp, PictureFormat::Tiff,
+                                PictureFormat::Gif, PictureFormat::Ico}) {
+    const std::unique_ptr<payload::ByteSource> bytes = payload::openEntryBytes(saver.string(), entry);
+    ASSERT_TRUE(bytes);
+    Bitmap32 out;
+    EXPECT_THROW(loader.load(*bytes, f, out, {1080, 1080}), PictureError) << int(f);
+  }
+  EXPECT_LT(peakKiB(), kBoundKiB);
+
+  const fs::path bmpSaver = write("bmp-saver", std::string(100, '\xEE') + bomb(hostileBmp(), 200 << 20));
+  const payload::EntrySource bmpEntry{100, payload::Storage::Compressed,
+                                      std::int64_t(fs::file_size(bmpSaver)) - 100, kClaimedRaw};
+  const std::unique_ptr<payload::ByteSource> bytes =
+      payload::openEntryBytes(bmpSaver.string(), bmpEntry, {std::int64_t(48) << 20, 0});
+  Bitmap32 out;
+  EXPECT_THROW(loader.load(*bytes, PictureFormat::Bmp, out, {1080, 1080}), PictureError);
   EXPECT_LT(peakKiB(), kBoundKiB);
 }
 
