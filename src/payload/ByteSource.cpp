@@ -46,8 +46,13 @@ struct InflatedBytes::Stream {
   Stream& operator=(const Stream&) = delete;
 };
 
-InflatedBytes::InflatedBytes(const std::string& exePath, const EntrySource& source, std::int64_t cap)
-    : exe_(exePath), source_(source), cap_(std::max<std::int64_t>(cap, 0)), name_("entry at " + std::to_string(source.position)) {
+InflatedBytes::InflatedBytes(const std::string& exePath, const EntrySource& source, std::int64_t cap,
+                             std::int64_t window)
+    : exe_(exePath),
+      source_(source),
+      cap_(std::max<std::int64_t>(cap, 0)),
+      window_(std::max<std::int64_t>(window, 4 * kInflateStep)),
+      name_("entry at " + std::to_string(source.position)) {
   requireInside(exe_, source.position, source.storedSize);
   if (source.rawSize < 0) throw PayloadError("negative raw size");
   stream_ = std::make_unique<Stream>();
@@ -64,10 +69,19 @@ void InflatedBytes::fail(const std::string& why) {
   throw PayloadError(why);
 }
 
-void InflatedBytes::inflateTo(std::int64_t n) {
+void InflatedBytes::restart() {
+  stream_ = std::make_unique<Stream>();
+  readSoFar_ = 0;
+  base_ = 0;
+  out_.clear();
+  ended_ = false;
+  overCap_ = false;
+}
+
+void InflatedBytes::inflateTo(std::int64_t n, std::int64_t keepFrom) {
   if (failed_) throw PayloadError("damaged zlib stream");
   n = std::min(n, source_.rawSize);
-  while (!ended_ && !overCap_ && std::int64_t(out_.size()) < n) {
+  while (!ended_ && !overCap_ && produced() < n) {
     if (cancel_ && cancel_->load(std::memory_order_relaxed)) throw PayloadError("extraction cancelled");
     z_stream& z = stream_->z;
     if (z.avail_in == 0 && readSoFar_ < source_.storedSize) {
@@ -82,12 +96,21 @@ void InflatedBytes::inflateTo(std::int64_t n) {
       z.next_in = in_.data();
       z.avail_in = uInt(k);
     }
-    const std::int64_t held = std::int64_t(out_.size());
+    const std::int64_t total = produced();
     // One byte past the cap shows that the entry needs more than it.
-    const std::int64_t room = std::min({kInflateStep, source_.rawSize - held, cap_ + 1 - held});
-    // Grows geometrically, never past the raw size or the cap.
+    const std::int64_t room = std::min({kInflateStep, source_.rawSize - total, cap_ + 1 - total});
+    // A full window lets go of its older half, never of what is being read.
+    if (std::int64_t(out_.size()) + room > window_) {
+      const std::int64_t drop =
+          std::min(std::int64_t(out_.size()) - window_ / 2, std::max<std::int64_t>(keepFrom - base_, 0));
+      if (drop > 0) {
+        out_.erase(out_.begin(), out_.begin() + std::ptrdiff_t(drop));
+        base_ += drop;
+      }
+    }
+    const auto held = std::int64_t(out_.size());
     if (std::int64_t(out_.capacity()) < held + room)
-      out_.reserve(std::size_t(std::min({std::max(held * 2, held + room), source_.rawSize, cap_ + 1})));
+      out_.reserve(std::size_t(std::min({std::max(held * 2, held + room), source_.rawSize, window_ + room})));
     out_.resize(std::size_t(held + room));
     z.next_out = out_.data() + held;
     z.avail_out = uInt(room);
@@ -96,14 +119,14 @@ void InflatedBytes::inflateTo(std::int64_t n) {
     out_.resize(std::size_t(held + got));
     if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
       fail("damaged zlib stream");
-    if (held + got > cap_) {  // the bytes past the cap are never kept
-      out_.resize(std::size_t(cap_));
+    if (total + got > cap_) {  // the bytes past the cap are never kept
+      out_.resize(std::size_t(cap_ - base_));
       overCap_ = true;
       break;
     }
     // The stream's end, the raw size reached, or the stored bytes used up
     // with no more progress: the entry ends here.
-    if (rc == Z_STREAM_END || held + got >= source_.rawSize ||
+    if (rc == Z_STREAM_END || total + got >= source_.rawSize ||
         (got == 0 && z.avail_in == 0 && readSoFar_ == source_.storedSize))
       ended_ = true;
   }
@@ -114,25 +137,41 @@ void InflatedBytes::inflateTo(std::int64_t n) {
   }
 }
 
-std::size_t InflatedBytes::readAt(std::int64_t position, std::span<std::uint8_t> out) {
-  if (position < 0) return 0;
-  if (position > INT64_MAX - std::int64_t(out.size())) out = out.first(std::size_t(INT64_MAX - position));
-  inflateTo(position + std::int64_t(out.size()));
-  const std::int64_t held = std::int64_t(out_.size());
-  if (position >= held) return 0;
-  const auto n = std::size_t(std::min<std::int64_t>(std::int64_t(out.size()), held - position));
-  std::memcpy(out.data(), out_.data() + position, n);
+std::size_t InflatedBytes::readWindow(std::int64_t position, std::span<std::uint8_t> out) {
+  // Behind the window: the stream starts again and runs up to here.
+  if (position < base_) restart();
+  inflateTo(position + std::int64_t(out.size()), position);
+  const std::int64_t end = produced();
+  if (position >= end) return 0;
+  const auto n = std::size_t(std::min<std::int64_t>(std::int64_t(out.size()), end - position));
+  std::memcpy(out.data(), out_.data() + (position - base_), n);
   return n;
 }
 
+std::size_t InflatedBytes::readAt(std::int64_t position, std::span<std::uint8_t> out) {
+  if (position < 0) return 0;
+  if (position > INT64_MAX - std::int64_t(out.size())) out = out.first(std::size_t(INT64_MAX - position));
+  // In pieces of a quarter window, so that a piece always fits.
+  const auto piece = std::size_t(window_ / 4);
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const std::size_t k = std::min(piece, out.size() - done);
+    const std::size_t got = readWindow(position + std::int64_t(done), out.subspan(done, k));
+    done += got;
+    if (got < k) break;
+  }
+  return done;
+}
+
 bool InflatedBytes::holds(std::int64_t n) {
-  inflateTo(n);
-  return std::int64_t(out_.size()) >= n;
+  if (n <= produced()) return true;
+  inflateTo(n, n);
+  return produced() >= n;
 }
 
 std::int64_t InflatedBytes::size() {
-  inflateTo(source_.rawSize);
-  return std::int64_t(out_.size());
+  inflateTo(source_.rawSize, source_.rawSize);
+  return produced();
 }
 
 std::unique_ptr<ByteSource> openEntryBytes(const std::string& exePath, const EntrySource& source,

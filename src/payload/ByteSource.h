@@ -4,15 +4,16 @@
 //
 //   FileBytes      a range of a regular file read with pread: a stored
 //                  entry's range of the saver file, or a user's file whole.
-//   InflatedBytes  a compressed entry, inflated into memory only as far as
-//                  the reader has asked; at most its raw size (fewer when the
-//                  stored bytes end first) and never more than the budget's
-//                  cap: a read past the cap of an entry that goes on fails,
-//                  so a stream that claims gigabytes costs no more than the
-//                  cap.
+//   InflatedBytes  a compressed entry, inflated only as far as the reader
+//                  has asked; at most its raw size (fewer when the stored
+//                  bytes end first) and never more than the budget's cap: a
+//                  read past the cap of an entry that goes on fails. Memory
+//                  holds a window of the inflated bytes (a whole entry when
+//                  it fits): a reader that goes back behind the window makes
+//                  the stream start again, so a stream that claims gigabytes
+//                  costs a window, whatever it holds.
 //
-// Reads are by position; a reader that goes back in an inflated entry reads
-// what is already in memory. A source is used by one thread at a time.
+// Reads are by position. A source is used by one thread at a time.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -75,8 +76,10 @@ class FileBytes final : public ByteSource {
 
 class InflatedBytes final : public ByteSource {
  public:
+  static constexpr std::int64_t kDefaultWindow = std::int64_t(32) << 20;
   // Throws PayloadError when the stored bytes are not inside the file.
-  InflatedBytes(const std::string& exePath, const EntrySource& source, std::int64_t cap);
+  InflatedBytes(const std::string& exePath, const EntrySource& source, std::int64_t cap,
+                std::int64_t window = kDefaultWindow);
   ~InflatedBytes() override;
   InflatedBytes(const InflatedBytes&) = delete;
   InflatedBytes& operator=(const InflatedBytes&) = delete;
@@ -85,28 +88,34 @@ class InflatedBytes final : public ByteSource {
   bool holds(std::int64_t n) override;
   std::int64_t size() override;
   [[nodiscard]] std::int64_t claimedSize() const override {
-    return ended_ ? std::int64_t(out_.size()) : std::min(source_.rawSize, cap_);
+    return ended_ ? produced() : std::min(source_.rawSize, cap_);
   }
   [[nodiscard]] const std::string& name() const override { return name_; }
   void watch(const std::atomic<bool>* cancel) override { cancel_ = cancel; }
 
-  // Bytes inflated so far (what the entry costs in memory).
-  [[nodiscard]] std::int64_t inflated() const { return std::int64_t(out_.size()); }
+  // The inflated bytes held in memory.
+  [[nodiscard]] std::int64_t held() const { return std::int64_t(out_.size()); }
 
  private:
   struct Stream;
-  // Inflates until `n` bytes are held or the entry ends.
-  void inflateTo(std::int64_t n);
+  [[nodiscard]] std::int64_t produced() const { return base_ + std::int64_t(out_.size()); }
+  // Inflates until `n` bytes were produced or the entry ends, keeping the
+  // bytes from `keepFrom` on.
+  void inflateTo(std::int64_t n, std::int64_t keepFrom);
+  std::size_t readWindow(std::int64_t position, std::span<std::uint8_t> out);
+  void restart();
   [[noreturn]] void fail(const std::string& why);
 
   SaverFile exe_;
   EntrySource source_;
   std::int64_t cap_;
+  std::int64_t window_;
   const std::atomic<bool>* cancel_ = nullptr;
   std::unique_ptr<Stream> stream_;
   std::vector<std::uint8_t> in_;
   std::int64_t readSoFar_ = 0;
-  std::vector<std::uint8_t> out_;
+  std::int64_t base_ = 0;          // the position of out_'s first byte
+  std::vector<std::uint8_t> out_;  // the window
   bool ended_ = false;
   bool overCap_ = false;  // the entry goes on past the cap: reads beyond it fail
   bool failed_ = false;

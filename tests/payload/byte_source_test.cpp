@@ -109,8 +109,23 @@ TEST_F(ByteSourceTest, ACompressedEntryInflatesOnlyAsFarAsItIsRead) {
   Bytes head(1000);
   ASSERT_EQ(s.readAt(0, head), head.size());
   EXPECT_TRUE(std::equal(head.begin(), head.end(), raw.begin()));
-  EXPECT_LE(s.inflated(), 1 << 20);
+  EXPECT_LE(s.held(), 1 << 20);
   EXPECT_EQ(s.size(), std::int64_t(raw.size()));
+}
+
+// An entry larger than the window: read backwards and forwards it gives its
+// bytes, while memory holds about a window.
+TEST_F(ByteSourceTest, AnEntryLargerThanTheWindowIsReadInAnyOrder) {
+  const Bytes raw = sampleBytes(6'000'000, 2);
+  const Bytes packed = deflated(raw);
+  const std::int64_t window = 1 << 20;
+  InflatedBytes s(fileWith(packed), {100, Storage::Compressed, std::int64_t(packed.size()), std::int64_t(raw.size())},
+                  ExtractBudget::kDefaultCap, window);
+  EXPECT_TRUE(readAll(s) == raw);  // from the end backwards, in pieces
+  Bytes forward(raw.size());
+  ASSERT_EQ(s.readAt(0, forward), raw.size());  // one read larger than the window
+  EXPECT_TRUE(forward == raw);
+  EXPECT_LE(s.held(), 2 * window);
 }
 
 // A raw size larger than the stream ends with the stream; a smaller one cuts
