@@ -502,6 +502,7 @@ TEST_F(FlashShowTest, MovieThatStopsEndsItsItemWithinOneWatch) {
   EXPECT_TRUE(f->flash->fileSeen);
   EXPECT_EQ(f->show->state().currentItem, 1);
   EXPECT_EQ(f->show->state().currentPicture, -1);
+  EXPECT_EQ(f->show->pictureOnScreen(), -1);  // F2 finds no picture to make the wallpaper
   EXPECT_EQ(f->timer->interval(), 20000);  // Duration 20
   EXPECT_TRUE(f->flashTimer->isEnabled());
   EXPECT_EQ(f->flashTimer->interval(), kFlashTimerMs);
