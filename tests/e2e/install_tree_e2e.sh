@@ -24,6 +24,15 @@ for f in bin/lanternslide bin/lanternslide-pack bin/lanternslide-fx \
          share/doc/lanternslide/copyright share/doc/lanternslide/changelog.gz; do
   [ -e "$STAGE/usr/$f" ] || fail "missing /usr/$f"
 done
+# The Flash player helper, where the engine looks for it, with its web code;
+# that third-party code is named in the package's copyright.
+if [ -d "$STAGE/usr/share/lanternslide/ruffle" ]; then
+  [ -x "$STAGE/usr/libexec/lanternslide/lanternslide-flashplayer" ] || fail "Ruffle installed without the Flash player"
+  ls "$STAGE"/usr/share/lanternslide/ruffle/LICENSE_MIT "$STAGE"/usr/share/lanternslide/ruffle/LICENSE_APACHE >/dev/null ||
+    fail "Ruffle is installed without its licence texts"
+  grep -q "^Files: usr/share/lanternslide/ruffle/\*" "$STAGE/usr/share/doc/lanternslide/copyright" ||
+    fail "the copyright file does not name Ruffle"
+fi
 for size in 16 22 24 32 48 64 128 256; do
   png="$STAGE/usr/share/icons/hicolor/${size}x${size}/apps/lanternslide.png"
   [ "$(identify -format '%wx%h' "$png")" = "${size}x${size}" ] || fail "icon $size: $(identify "$png")"
