@@ -328,8 +328,15 @@ TEST(Panel, KeyboardOrderAndAccessibleNames) {
     return v;
   };
   EXPECT_EQ(chainOnTab(0), with({"edSeconds", "rbSequential", "rbRandom", "rbMixed", "cbDesktop"}));
+  const V sizes = {"rbSizeResize", "rbSizeResizeBig", "rbSizeStretch", "rbSizeNone"};
+  EXPECT_EQ(chainOnTab(1), with(sizes));  // the position group is off
   EXPECT_EQ(chainOnTab(2), with({"lbEffects", "btnSelectAll", "btnSelectNone", "tbEffectSpeed"}));
+  EXPECT_EQ(chainOnTab(3), with({"cbMute", "cbLoop", "cbShuffle", "cbPlayOneRandom"}));
   EXPECT_EQ(chainOnTab(4), with({"cbExitMouseMove", "cbExitMouseButton", "cbExitKeyboard", "cbExitEscape"}));
+  rig.find<QRadioButton>("rbSizeNone")->click();  // the position group comes on, below the sizes
+  V sizesThenPositions = sizes;
+  sizesThenPositions.insert(sizesThenPositions.end(), {"rbPosCenter", "rbPosRandom"});
+  EXPECT_EQ(chainOnTab(1), with(sizesThenPositions));
   // The spin edit's label carries the mnemonic that focuses it.
   EXPECT_EQ(rig.find<QLabel>("Label12")->buddy(), rig.find<QSpinBox>("edSeconds"));
 }
