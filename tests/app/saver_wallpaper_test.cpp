@@ -139,6 +139,26 @@ TEST_F(SaverWallpaperTest, F2SetsThePictureAndNeitherItsPressNorItsReleaseEndsTh
   EXPECT_TRUE(s->endRequested());
 }
 
+TEST_F(SaverWallpaperTest, AWallpaperThatCannotBeWrittenLeavesNoTemporaryFileAndTheShowGoesOn) {
+  // The data folder's place is taken by a file: the picture is extracted,
+  // its conversion cannot be saved.
+  fs::create_directories(dir_ / "data");
+  std::ofstream(dir_ / "data" / "lanternslide") << "not a folder";
+  auto s = start(".png", encoded(halves(), "PNG"), 0);
+  ASSERT_EQ(s->show()->pictureOnScreen(), 0);
+
+  ::testing::internal::CaptureStderr();
+  key(*s, QEvent::KeyPress, Qt::Key_F2);
+  key(*s, QEvent::KeyRelease, Qt::Key_F2);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("wallpaper not set"), std::string::npos) << err;
+  EXPECT_FALSE(s->endRequested());
+  EXPECT_TRUE(setter_.calls.empty());
+  EXPECT_TRUE(noWallpaperTempFile());
+  settings::JsonSettingsStore store(dir_ / "config" / "lanternslide");
+  EXPECT_FALSE(store.readKey("Control Panel\\Desktop"));
+}
+
 TEST_F(SaverWallpaperTest, F2WithoutAPictureOnTheScreenDoesNothing) {
   struct Case {
     const char* what;
