@@ -181,14 +181,17 @@ void PlayerWindow::command(const QByteArray& line) {
   } else if (verb == "load" && words.size() >= 2) {
     const bool mouse = words[1] != "nomouse";
     const QString path = QString::fromUtf8(line.mid(line.indexOf(' ', mouse ? 0 : 5) + 1));
+    const int id = ++movieCount_;  // every load has its number, as the saver counts them
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxMovieBytes) {
-      say("error cannot read the movie");
+      runScript("lsClose()");
+      say(QByteArray::number(id) + " error cannot read the movie");
       return;
     }
-    const QString moviePath = QString("/movie/%1.swf").arg(++movieCount_);
+    const QString moviePath = QString("/movie/%1.swf").arg(id);
     handler_->setMovie(moviePath, f.readAll());
-    runScript(QString("lsLoad(%1, %2)").arg(jsString("lsflash://app" + moviePath), mouse ? "true" : "false"));
+    runScript(QString("lsLoad(%1, %2, %3)")
+                  .arg(QString::number(id), jsString("lsflash://app" + moviePath), mouse ? "true" : "false"));
     // Without mouse input the pointer's events pass through to the saver.
     view_->winId();
     if (QWindow* w = view_->windowHandle()) w->setFlag(Qt::WindowTransparentForInput, !mouse);

@@ -3,7 +3,10 @@
 //
 // The saver starts it once per run and speaks to it in lines:
 //   stdin   embed XID | size W H | load [nomouse] PATH | play | stop | close | quit
-//   stdout  ready | loaded W H FRAMES | frame | playing 0|1 | error TEXT
+//   stdout  ready | warm | error TEXT | N loaded W H FRAMES | N frame | N playing 0|1 | N error TEXT
+// where N numbers the movie: the Nth load command since the start. The saver
+// takes only the lines about its last load: one about an earlier movie may
+// still be on the way when the next is loaded.
 // The page, the player's files and the movie are served from memory under
 // the lsflash: scheme; nothing is fetched from the network.
 #include <QApplication>

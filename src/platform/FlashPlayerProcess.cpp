@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/Trace.h"
+#include "platform/FlashPlayerEvent.h"
 
 namespace lantern::platform {
 namespace {
@@ -67,6 +68,8 @@ void FlashPlayerProcess::start() {
     throw media::FlashError("the Flash player module cannot start");
   }
   embeddedIn_ = 0;
+  movie_ = 0;
+  pending_.clear();
 }
 
 void FlashPlayerProcess::setMovie(const std::string& path, media::NativeWindow window, Size size,
@@ -78,6 +81,7 @@ void FlashPlayerProcess::setMovie(const std::string& path, media::NativeWindow w
     embeddedIn_ = window;
   }
   send("size " + QByteArray::number(size.width) + " " + QByteArray::number(size.height));
+  ++movie_;
   send(QByteArray("load ") + (mouse == media::MouseInput::Ignored ? "nomouse " : "") + QByteArray::fromStdString(path));
   playing_ = true;
   firstFrameMs_.reset();
@@ -111,18 +115,20 @@ void FlashPlayerProcess::readEvents() {
 }
 
 void FlashPlayerProcess::event(const QByteArray& line) {
-  if (line == "playing 0") {
+  using Kind = FlashPlayerEvent::Kind;
+  const FlashPlayerEvent e = parseFlashPlayerEvent(std::string_view(line.constData(), std::size_t(line.size())));
+  if (e.kind == Kind::Error) Trace("Flash player: " + line.toStdString());
+  // A line about an earlier movie may arrive after the next one's load: it
+  // says nothing about the movie on the screen.
+  if (movie_ == 0 || e.movie != movie_) return;
+  if (e.kind == Kind::Stopped) {
     if (playing_) Trace("Flash movie stopped");
     playing_ = false;
-  } else if (line == "frame") {
-    if (sinceLoad_.isValid() && !firstFrameMs_) {
-      firstFrameMs_ = sinceLoad_.elapsed();
-      Trace("Flash first frame after " + std::to_string(*firstFrameMs_) + " ms");
-    }
-  } else if (line.startsWith("error")) {
-    // A movie that cannot be loaded or played ends like a failed item.
-    Trace("Flash player: " + line.toStdString());
-    playing_ = false;
+  } else if (e.kind == Kind::Error) {
+    playing_ = false;  // a movie that cannot be loaded or played ends like a failed item
+  } else if (e.kind == Kind::Frame && sinceLoad_.isValid() && !firstFrameMs_) {
+    firstFrameMs_ = sinceLoad_.elapsed();
+    Trace("Flash first frame after " + std::to_string(*firstFrameMs_) + " ms");
   }
 }
 

@@ -54,6 +54,7 @@ class FlashPlayerProcess final : public media::FlashControl {
   std::unique_ptr<QProcess> process_;
   QByteArray pending_;
   media::NativeWindow embeddedIn_ = 0;
+  int movie_ = 0;  // load commands sent to this helper: the number of the movie shown
   bool playing_ = false;
   QElapsedTimer sinceLoad_;
   std::optional<qint64> firstFrameMs_;

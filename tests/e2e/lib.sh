@@ -1,6 +1,7 @@
 # Shared pieces of the real-window tests. Source it; it starts nothing itself.
 #   start_xvfb [WxH]   starts Xvfb on a free display, exports DISPLAY
-#   wait_for CMD...    retries CMD for up to 20 s (hang guard, not a timing test)
+#   wait_for CMD...    retries CMD for up to 20 s, or $WAIT_S s when set (a hang
+#                      guard, not a timing test)
 #   pixel X Y          colour of a root-window pixel as RRGGBB
 #   fail MESSAGE       prints and exits 1
 # Every process started through spawn is killed when the script exits.
@@ -43,7 +44,7 @@ start_xvfb() {
 
 wait_for() {
   local i
-  for i in $(seq 1 200); do
+  for i in $(seq 1 $((${WAIT_S:-20} * 10))); do
     if "$@"; then return 0; fi
     sleep 0.1
   done

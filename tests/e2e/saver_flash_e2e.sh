@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # A packed saver of a red picture, a generated Flash movie and a blue picture
 # (pictures stretched over the screen, 2 s each; the movie centred, Duration
-# 20 s, a square crossing its 320 x 240 stage for 5 s, then its own stop).
+# 90 s, a square crossing its 320 x 240 stage for 5 s, then its own stop).
 # The movie plays in its panel with the background around it, its pixels
 # move, its stop ends the item long before its Duration, and a key pressed
 # during the movie ends the saver with status 0, its Flash player gone too.
+# The Duration counts from the item's load, and the player's first start
+# (compiling its code) can take many seconds on a busy machine: the Duration
+# and the waits for the movie leave it that time.
 source "$(dirname "$0")/lib.sh"
 : "${LS_PACK:?LS_PACK names lanternslide-pack}"
 : "${LS_SWFGEN:?LS_SWFGEN names lanternslide-swfgen}"
@@ -18,7 +21,7 @@ convert -size 64x48 xc:#0000ff "$WORK/blue.png"
   --set Seconds=2 --set DisplayOrder=0 --set Stretch=1 --string Effect= \
   --set ExitKeyboard=1 --set ExitMouseMove=1 --set BackColor1=#204080 --set BackColor2=#204080 \
   --item "$WORK/red.png" \
-  --item "$WORK/movie.swf" --item-set SizeMode=2 --item-set Duration=20 \
+  --item "$WORK/movie.swf" --item-set SizeMode=2 --item-set Duration=90 \
   --item "$WORK/blue.png" >/dev/null || fail "lanternslide-pack failed"
 
 export LANTERNSLIDE_TRACE="$WORK/trace"
@@ -37,19 +40,22 @@ wait_for loads_above "$loads_before" || fail "the movie was not loaded: $(cat "$
 load_ms=$(now_ms)
 grep -q "^SWF movieheight = 240$" "$WORK/trace" || fail "no movie height in the trace"
 # The movie's stage colour inside the panel, the background around it.
-wait_for pixel_is 320 130 203040 || fail "the movie is not drawn: $(pixel 320 130)"
+WAIT_S=80 wait_for pixel_is 320 130 203040 || fail "the movie is not drawn: $(pixel 320 130)"
 first_ms=$(now_ms)
 for xy in "5 5" "634 474" "150 240" "490 240"; do
   pixel_is $xy 204080 || fail "background at ($xy) is $(pixel $xy)"
 done
 shot "$WORK/a.png"
-sleep 0.3
-shot "$WORK/b.png"
-moved=$(compare -metric AE "$WORK/a.png" "$WORK/b.png" null: 2>&1 || true)
-[ "${moved%% *}" -gt 100 ] 2>/dev/null || fail "the movie's pixels do not move ($moved)"
+moved() {
+  shot "$WORK/b.png"
+  local pixels
+  pixels=$(compare -metric AE "$WORK/a.png" "$WORK/b.png" null: 2>&1 || true)
+  [ "${pixels%% *}" -gt 100 ] 2>/dev/null
+}
+wait_for moved || fail "the movie's pixels do not move"
 
-# Its own stop ends the item: blue follows, well before the 20 s Duration.
-wait_for pixel_is 320 240 0000FF || fail "the show did not move on after the movie: $(pixel 320 240)"
+# Its own stop ends the item: blue follows, long before the Duration.
+WAIT_S=60 wait_for pixel_is 320 240 0000FF || fail "the show did not move on after the movie: $(pixel 320 240)"
 blue_ms=$(now_ms)
 grep -q "^Flash movie stopped$" "$WORK/trace" || fail "the movie's stop was not seen"
 echo "movie: first drawn frame seen $((first_ms - load_ms)) ms after its load was traced;" \

@@ -20,21 +20,22 @@ convert -size 64x48 xc:#0000ff "$WORK/blue.png"
   --set Seconds=2 --set DisplayOrder=0 --set Stretch=1 --string Effect= \
   --set ExitKeyboard=1 --set ExitMouseMove=1 --set BackColor1=#204080 --set BackColor2=#204080 \
   --item "$WORK/red.png" \
-  --item "$WORK/movie.swf" --item-set SizeMode=2 --item-set Duration=60 \
+  --item "$WORK/movie.swf" --item-set SizeMode=2 --item-set Duration=90 \
   --item "$WORK/blue.png" >/dev/null || fail "lanternslide-pack failed"
 
 xdotool mousemove 320 240
 spawn "$WORK/saver" /s
 saver=$!
 wait_for pixel_is 320 240 FF0000 || fail "no red picture"
-wait_for pixel_is 320 130 203040 || fail "the movie is not drawn: $(pixel 320 130)"
+# The player's first start can take many seconds on a busy machine.
+WAIT_S=80 wait_for pixel_is 320 130 203040 || fail "the movie is not drawn: $(pixel 320 130)"
 helper=$(pgrep -P "$saver" -f lanternslide-flashplayer) || fail "no Flash player process"
 kill -KILL "$helper"
 wait_for pixel_is 320 240 0000FF || fail "the show did not move on after the player died: $(pixel 320 240)"
 kill -0 "$saver" || fail "the saver ended with its player"
 # The movie again, in a new player; a mouse move over it ends the show.
 wait_for pixel_is 320 240 FF0000 || fail "no red the second time"
-wait_for pixel_is 320 130 203040 || fail "the movie did not play in a new player"
+WAIT_S=80 wait_for pixel_is 320 130 203040 || fail "the movie did not play in a new player"
 second=$(pgrep -P "$saver" -f lanternslide-flashplayer) || fail "no new Flash player"
 [ "$second" != "$helper" ] || fail "the dead player is still named"
 xdotool mousemove 330 250
