@@ -49,8 +49,16 @@ wait_for bash -c "! pgrep -g $second >/dev/null" || fail "the Flash player's pro
 # No player: the message, then the end.
 LANTERNSLIDE_FLASHPLAYER=/nonexistent/player spawn "$WORK/saver" /s
 saver=$!
-wait_for bash -c "xdotool search --name '^Screen Saver$' >/dev/null" || fail "no message box"
-xdotool key Return
+# The box: a shown window of that title other than the saver's full-screen one.
+message_box() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '^Screen Saver$' 2>/dev/null); do
+    xdotool getwindowgeometry "$w" | grep -q 'Geometry: 640x480$' || { echo "$w"; return 0; }
+  done
+  return 1
+}
+wait_for message_box >/dev/null || fail "no message box"
+xdotool windowfocus --sync "$(message_box)" key Return
 status=0
 wait_exit "$saver" || status=$?
 [ "$status" -eq 1 ] || fail "no player: status $status"
