@@ -43,7 +43,7 @@ grep -q "^SWF movieheight = 240$" "$WORK/trace" || fail "no movie height in the 
 WAIT_S=80 wait_for pixel_is 320 130 203040 || fail "the movie is not drawn: $(pixel 320 130)"
 first_ms=$(now_ms)
 for xy in "5 5" "634 474" "150 240" "490 240"; do
-  pixel_is $xy 204080 || fail "background at ($xy) is $(pixel $xy)"
+  wait_for pixel_is $xy 204080 || fail "background at ($xy) is $(pixel $xy)"
 done
 shot "$WORK/a.png"
 moved() {
@@ -53,6 +53,7 @@ moved() {
   [ "${pixels%% *}" -gt 100 ] 2>/dev/null
 }
 wait_for moved || fail "the movie's pixels do not move"
+[ "$(traced 'SWF moviewidth = 320')" -eq $((loads_before + 1)) ] || fail "the movie ended before its checks: $(grep -E "^Flash" "$WORK/trace")"
 
 # Its own stop ends the item: blue follows, long before the Duration.
 WAIT_S=60 wait_for pixel_is 320 240 0000FF || fail "the show did not move on after the movie: $(pixel 320 240)"
