@@ -19,14 +19,7 @@ PROBE=$(realpath "$BUILD/tests/e2e/x11_probe")
 for tool in mpv ffmpeg sox convert Xvfb; do
   command -v "$tool" >/dev/null || { echo "media_saver: needs $tool" >&2; exit 1; }
 done
-WORK=$(mktemp -d)
-export XDG_RUNTIME_DIR="$WORK/run" XDG_CONFIG_HOME="$WORK/config"
-mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x720x24 3>"$WORK/display" >/dev/null 2>&1 &
-XVFB=$!
-trap 'kill $XVFB 2>/dev/null; rm -rf "$WORK"' EXIT
-for _ in $(seq 1 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$WORK/display")"
+source "$(dirname "$0")/xvfb_work.sh" 1280x720
 
 ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=640x480:rate=25:duration=10 \
   -f lavfi -i sine=frequency=440:duration=10 -c:v wmv2 -b:v 2M -c:a wmav2 "$WORK/clip.wmv"

@@ -22,14 +22,7 @@ mkdir -p "$PICS"
 [ -e "$PICS/100mp.jpg" ] || vips resize "$ELEPHANTS" "$PICS/100mp.jpg[Q=90,interlace=false]" 2.05 --vscale 2.73
 [ -e "$PICS/red.png" ] || convert -size 64x48 xc:#ff0000 "$PICS/red.png"
 
-WORK=$(mktemp -d)
-export XDG_RUNTIME_DIR="$WORK/run" XDG_CONFIG_HOME="$WORK/config"
-mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 3>"$WORK/display" 2>/dev/null &
-XVFB=$!
-trap 'kill $XVFB 2>/dev/null; rm -rf "$WORK"' EXIT
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$WORK/display")"
+source "$(dirname "$0")/xvfb_work.sh" 1920x1080
 
 now() { date +%s%N; }
 # ends PID: waits for it, answers the milliseconds since START.

@@ -22,14 +22,7 @@ ELEPHANTS=/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg   # 17.9 
 mkdir -p "$PICS"
 [ -e "$PICS/24mp.jpg" ] || vips resize "$ELEPHANTS" "$PICS/24mp.jpg[Q=90,interlace=false]" 1.16
 
-WORK=$(mktemp -d)
-export XDG_RUNTIME_DIR="$WORK/run" XDG_CONFIG_HOME="$WORK/config"
-mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 3>"$WORK/display" 2>/dev/null &
-XVFB=$!
-trap 'kill $XVFB 2>/dev/null; rm -rf "$WORK"' EXIT
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$WORK/display")"
+source "$(dirname "$0")/xvfb_work.sh" 1920x1080
 
 now() { date +%s%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }

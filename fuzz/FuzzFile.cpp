@@ -30,6 +30,11 @@ const std::string& scratchDir() {
   return scratch.path;
 }
 
+void isolateRuns() {
+  ::setenv("XDG_RUNTIME_DIR", scratchDir().c_str(), 1);
+  ::unsetenv("LANTERNSLIDE_TRACE");
+}
+
 std::string writeInput(const std::string& name, const std::uint8_t* data, std::size_t size) {
   const std::string path = scratchDir() + name;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -11,6 +11,11 @@ namespace lantern::fuzz {
 // This process's scratch folder (trailing '/').
 [[nodiscard]] const std::string& scratchDir();
 
+// Points the saver's temporary folder (XDG_RUNTIME_DIR) into scratchDir()
+// and turns tracing off: what a target extracts is removed with the scratch
+// folder, and no run writes a trace.
+void isolateRuns();
+
 // Writes `size` bytes to scratchDir() + name and answers the path.
 std::string writeInput(const std::string& name, const std::uint8_t* data, std::size_t size);
 

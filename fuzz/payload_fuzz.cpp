@@ -14,9 +14,7 @@
 using namespace lantern;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The process folder of GetTempDir goes inside the scratch folder.
-  ::setenv("XDG_RUNTIME_DIR", fuzz::scratchDir().c_str(), 1);
-  ::unsetenv("LANTERNSLIDE_TRACE");
+  fuzz::isolateRuns();
   return 0;
 }
 

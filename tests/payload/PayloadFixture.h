@@ -3,6 +3,7 @@
 // reads and writes, a captured trace, and savers built on a small engine file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "core/Trace.h"
 #include "payload/Records.h"
@@ -38,6 +41,15 @@ inline Bytes sampleBytes(std::size_t n, std::uint32_t seed) {
   Bytes b(n);
   for (std::size_t i = 0; i < n; ++i) b[i] = (i / 64) % 2 ? std::uint8_t(rng()) : std::uint8_t(i / 4096);
   return b;
+}
+
+// `raw` as one zlib stream.
+inline Bytes deflated(const Bytes& raw) {
+  uLongf size = compressBound(uLong(raw.size()));
+  Bytes out(size);
+  EXPECT_EQ(compress(out.data(), &size, raw.data(), uLong(raw.size())), Z_OK);
+  out.resize(size);
+  return out;
 }
 
 class PayloadTest : public ::testing::Test {
@@ -68,6 +80,17 @@ class PayloadTest : public ::testing::Test {
     in.close();
     fs::remove(tracePath_);
     return lines;
+  }
+
+  // A "saver" holding 100 filler bytes, then `entry`, then 50 more: the
+  // entry starts at offset 100.
+  fs::path fileWith(const Bytes& entry) {
+    Bytes b(100 + entry.size() + 50, 0xDD);
+    std::fill_n(b.begin(), 100, 0xEE);
+    std::copy(entry.begin(), entry.end(), b.begin() + 100);
+    const fs::path p = dir_ / "saver";
+    writeBytes(p, b);
+    return p;
   }
 
   fs::path engine() {

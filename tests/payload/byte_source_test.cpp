@@ -15,14 +15,6 @@ namespace {
 
 using namespace testing;
 
-Bytes deflated(const Bytes& raw) {
-  uLongf size = compressBound(uLong(raw.size()));
-  Bytes out(size);
-  EXPECT_EQ(compress(out.data(), &size, raw.data(), uLong(raw.size())), Z_OK);
-  out.resize(size);
-  return out;
-}
-
 // The first `good` bytes of raw as a zlib stream flushed to a byte
 // boundary, then a block of the reserved type: damage an inflate meets
 // exactly there.
@@ -56,15 +48,6 @@ Bytes readAll(ByteSource& s) {
 
 class ByteSourceTest : public PayloadTest {
  protected:
-  // A "saver" holding 100 filler bytes, then `entry`, then 50 more.
-  fs::path fileWith(const Bytes& entry) {
-    Bytes b(100 + entry.size() + 50, 0xDD);
-    std::fill_n(b.begin(), 100, 0xEE);
-    std::copy(entry.begin(), entry.end(), b.begin() + 100);
-    const fs::path p = dir() / "saver";
-    writeBytes(p, b);
-    return p;
-  }
   [[nodiscard]] std::size_t filesIn() const {
     return std::size_t(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()));
   }

@@ -21,25 +21,8 @@ namespace {
 
 using namespace testing;
 
-Bytes deflated(const Bytes& raw) {
-  uLongf size = compressBound(uLong(raw.size()));
-  Bytes out(size);
-  EXPECT_EQ(compress(out.data(), &size, raw.data(), uLong(raw.size())), Z_OK);
-  out.resize(size);
-  return out;
-}
-
 class ExtractTest : public PayloadTest {
  protected:
-  // A "saver" holding 100 filler bytes, then `entry`, then 50 more.
-  fs::path fileWith(const Bytes& entry) {
-    Bytes b(100 + entry.size() + 50, 0xDD);
-    std::fill_n(b.begin(), 100, 0xEE);
-    std::copy(entry.begin(), entry.end(), b.begin() + 100);
-    const fs::path p = dir() / "saver";
-    writeBytes(p, b);
-    return p;
-  }
   [[nodiscard]] std::vector<std::string> filesIn(const fs::path& d) const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(d)) names.push_back(e.path().filename().string());
