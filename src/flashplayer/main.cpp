@@ -3,18 +3,30 @@
 //
 // The saver starts it once per run and speaks to it in lines:
 //   stdin   embed XID | size W H | load [nomouse] PATH | play | stop | close | quit
-//   stdout  ready | warm | error TEXT | N loaded W H FRAMES | N frame | N playing 0|1 | N error TEXT
+//   stdout  first: started (or: error TEXT, and the end); then
+//           ready | warm | error TEXT | N loaded W H FRAMES | N frame | N playing 0|1 | N error TEXT
 // where N numbers the movie: the Nth load command since the start. The saver
 // takes only the lines about its last load: one about an earlier movie may
 // still be on the way when the next is loaded.
 // The page, the player's files and the movie are served from memory under
 // the lsflash: scheme; nothing is fetched from the network.
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <cstring>
 #include <QWebEngineUrlScheme>
 
 #include "PlayerWindow.h"
+
+namespace {
+
+// The player's script and its WebAssembly code are in `dir`.
+bool hasRuffle(const QString& dir) {
+  return QFileInfo::exists(dir + "/ruffle.js") && !QDir(dir).entryList({"*.wasm"}, QDir::Files).isEmpty();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Chromium flags that work without a GPU or a sandbox helper; sound starts
@@ -31,19 +43,23 @@ int main(int argc, char** argv) {
                   QWebEngineUrlScheme::CorsEnabled | QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
   QWebEngineUrlScheme::registerScheme(scheme);
 
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("lanternslide-flashplayer");
-  const QStringList args = QApplication::arguments();
   // The player's files: given, else the build tree's, else the installed ones.
+  // The saver waits for the first line: "started", or why we cannot play;
+  // it comes before the web engine starts.
   QString ruffleDir;
-  for (int i = 1; i + 1 < args.size(); ++i)
-    if (args[i] == "--ruffle") ruffleDir = args[i + 1];
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--ruffle") == 0) ruffleDir = QString::fromLocal8Bit(argv[i + 1]);
   for (const char* dir : {LS_RUFFLE_BUILD_DIR, LS_RUFFLE_INSTALL_DIR})
-    if (ruffleDir.isEmpty() && QFileInfo::exists(QString(dir) + "/ruffle.js")) ruffleDir = dir;
-  if (ruffleDir.isEmpty()) {
+    if (ruffleDir.isEmpty() && hasRuffle(dir)) ruffleDir = dir;
+  if (ruffleDir.isEmpty() || !hasRuffle(ruffleDir)) {
     std::fputs("error the Ruffle player files are missing\n", stdout);
     return 3;
   }
+  std::fputs("started\n", stdout);
+  std::fflush(stdout);
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("lanternslide-flashplayer");
   lantern::flashplayer::PlayerWindow window(ruffleDir);
   return QApplication::exec();
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFileInfo>
+#include <QTimer>
 #include <cstdlib>
 
 #include "core/Trace.h"
@@ -35,7 +36,8 @@ std::string findFlashPlayer(const std::string& exeDir) {
   return {};
 }
 
-FlashPlayerProcess::FlashPlayerProcess(std::string program) : program_(std::move(program)) {}
+FlashPlayerProcess::FlashPlayerProcess(std::string program, int firstLineWaitMs)
+    : program_(std::move(program)), firstLineWaitMs_(firstLineWaitMs) {}
 
 FlashPlayerProcess::~FlashPlayerProcess() { end(); }
 
@@ -57,19 +59,50 @@ void FlashPlayerProcess::start() {
     ::setpgid(0, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   });
-  QObject::connect(process_.get(), &QProcess::readyReadStandardOutput, [this] { readEvents(); });
-  QObject::connect(process_.get(), &QProcess::finished, [this] {
-    if (playing_) Trace("Flash player ended while a movie played");
-    playing_ = false;
-  });
   process_->start(QIODevice::ReadWrite);
   if (!process_->waitForStarted(kStartWaitMs)) {
     process_.reset();
     throw media::FlashError("the Flash player module cannot start");
   }
+  const QByteArray first = firstLine();
+  if (!process_) throw media::FlashError("the Flash player module was ended while it started");
+  if (first != "started") {
+    end();
+    throw media::FlashError("the Flash player module cannot play" +
+                            (first.isEmpty() ? std::string() : ": " + first.toStdString()));
+  }
+  QObject::connect(process_.get(), &QProcess::readyReadStandardOutput, [this] { readEvents(); });
+  QObject::connect(process_.get(), &QProcess::finished, [this] {
+    if (playing_) Trace("Flash player ended while a movie played");
+    playing_ = false;
+  });
   embeddedIn_ = 0;
   movie_ = 0;
   pending_.clear();
+  if (process_->bytesAvailable() > 0) readEvents();
+}
+
+// The helper's first line, empty when it ends or says nothing in time. The
+// event loop runs meanwhile: the saver still answers its input, and an end()
+// from there ends the wait (process_ is then gone).
+QByteArray FlashPlayerProcess::firstLine() {
+  QProcess& p = *process_;
+  if (!p.canReadLine()) {
+    QEventLoop wait;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &wait, &QEventLoop::quit);
+    QObject::connect(&p, &QProcess::readyReadStandardOutput, &wait, [&] {
+      if (p.canReadLine()) wait.quit();
+    });
+    QObject::connect(&p, &QProcess::finished, &wait, &QEventLoop::quit);
+    timeout.start(firstLineWaitMs_);
+    startWait_ = &wait;
+    wait.exec();
+    startWait_ = nullptr;
+    if (!process_) return {};
+  }
+  return p.canReadLine() ? p.readLine().trimmed() : QByteArray();
 }
 
 void FlashPlayerProcess::setMovie(const std::string& path, media::NativeWindow window, Size size,
@@ -133,6 +166,7 @@ void FlashPlayerProcess::event(const QByteArray& line) {
 }
 
 void FlashPlayerProcess::end() {
+  if (startWait_) startWait_->quit();
   if (!process_) return;
   QProcess& p = *process_;
   p.disconnect();

@@ -9,6 +9,7 @@
 // when our end of its input closes, and dies with us.
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <memory>
 #include <optional>
@@ -26,10 +27,19 @@ namespace lantern::platform {
 
 class FlashPlayerProcess final : public media::FlashControl {
  public:
+  // The helper's first line comes before its web engine starts: at once, but
+  // a very busy machine may take seconds to load its libraries.
+  static constexpr int kFirstLineWaitMs = 20000;
+
   // program: the helper's path (empty: none was found; start() then fails).
-  explicit FlashPlayerProcess(std::string program);
+  // start() waits up to firstLineWaitMs for the helper to say it can play.
+  explicit FlashPlayerProcess(std::string program, int firstLineWaitMs = kFirstLineWaitMs);
   ~FlashPlayerProcess() override;
 
+  // Starts the helper and waits for its first line: "started", or why it
+  // cannot play (its player files are missing); anything else, an early end
+  // or silence throw FlashError. The wait runs the event loop: an end() from
+  // there (the show ends) cancels it, and start() then throws too.
   void start() override;
   void setMovie(const std::string& path, media::NativeWindow window, Size size, media::MouseInput mouse) override;
   void play() override;
@@ -46,11 +56,14 @@ class FlashPlayerProcess final : public media::FlashControl {
 
  private:
   [[nodiscard]] bool running() const;
+  [[nodiscard]] QByteArray firstLine();
   void send(const QByteArray& line);
   void readEvents();
   void event(const QByteArray& line);
 
   std::string program_;
+  int firstLineWaitMs_;
+  QEventLoop* startWait_ = nullptr;  // set while start() waits for the first line
   std::unique_ptr<QProcess> process_;
   QByteArray pending_;
   media::NativeWindow embeddedIn_ = 0;

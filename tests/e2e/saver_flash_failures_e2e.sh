@@ -4,13 +4,15 @@
 #    picture, and the next showing of the movie starts a new player;
 #  - a mouse move over the movie ends the show (ExitMouseMove: the movie
 #    takes no mouse input, the saver sees the move), status 0;
-#  - no Flash player to be found: the message box "Unable to find Macromedia
-#    Shockwave Flash.", then the end with status 1.
+#  - no Flash player to be found, or one without its Ruffle files: the
+#    message box "Unable to find Macromedia Shockwave Flash.", then the end
+#    with status 1 and no player left running.
 source "$(dirname "$0")/lib.sh"
 : "${LS_PACK:?LS_PACK names lanternslide-pack}"
 : "${LS_SWFGEN:?LS_SWFGEN names lanternslide-swfgen}"
 [ -x "$LS_BIN/lanternslide-flashplayer" ] || { echo "SKIP: no Flash player built"; exit 77; }
 start_xvfb 640x480
+SHOTS=${LS_SHOTS:-$WORK}
 
 convert -size 64x48 xc:#ff0000 "$WORK/red.png"
 convert -size 64x48 xc:#0000ff "$WORK/blue.png"
@@ -46,9 +48,6 @@ wait_exit "$saver" || status=$?
 [ "$status" -eq 0 ] || fail "a mouse move over the movie: status $status"
 wait_for bash -c "! pgrep -g $second >/dev/null" || fail "the Flash player's processes stayed"
 
-# No player: the message, then the end.
-LANTERNSLIDE_FLASHPLAYER=/nonexistent/player spawn "$WORK/saver" /s
-saver=$!
 # The box: a shown window of that title other than the saver's full-screen one.
 message_box() {
   local w
@@ -57,9 +56,24 @@ message_box() {
   done
   return 1
 }
-wait_for message_box >/dev/null || fail "no message box"
-xdotool windowfocus --sync "$(message_box)" key Return
-status=0
-wait_exit "$saver" || status=$?
-[ "$status" -eq 1 ] || fail "no player: status $status"
+# No player, or a player whose Ruffle folder is empty: the message, then the end.
+mkdir "$WORK/no-ruffle"
+printf '#!/bin/sh\nexec "%s" --ruffle "%s" "$@"\n' "$LS_BIN/lanternslide-flashplayer" "$WORK/no-ruffle" \
+  >"$WORK/player-without-ruffle"
+chmod +x "$WORK/player-without-ruffle"
+for player in /nonexistent/player "$WORK/player-without-ruffle"; do
+  LANTERNSLIDE_FLASHPLAYER=$player LANTERNSLIDE_TRACE="$WORK/trace" spawn "$WORK/saver" /s
+  saver=$!
+  wait_for message_box >/dev/null || fail "$player: no message box"
+  if [ "$player" != /nonexistent/player ]; then
+    import -window root "$SHOTS/flash-no-ruffle.png"
+    grep -q "cannot play: error the Ruffle player files are missing" "$WORK/trace" ||
+      fail "the player's reason is not traced: $(cat "$WORK/trace")"
+  fi
+  xdotool windowfocus --sync "$(message_box)" key Return
+  status=0
+  wait_exit "$saver" || status=$?
+  [ "$status" -eq 1 ] || fail "$player: status $status"
+  ! pgrep -f "$WORK/no-ruffle" >/dev/null || fail "$player: a Flash player stayed"
+done
 echo PASS

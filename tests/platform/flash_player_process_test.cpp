@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -64,10 +65,14 @@ class ScriptedPlayer : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
+  // A helper that starts as the real one does, then answers `body`'s cases.
   std::string script(const std::string& body) {
+    return file("echo started\nn=0\nwhile read -r verb rest; do\n  case \"$verb\" in\n" + body +
+                "\n    quit) exit 0 ;;\n  esac\ndone\n");
+  }
+  std::string file(const std::string& text) {
     const fs::path path = dir_ / "player";
-    std::ofstream(path) << "#!/bin/sh\nn=0\nwhile read -r verb rest; do\n  case \"$verb\" in\n" << body
-                        << "\n    quit) exit 0 ;;\n  esac\ndone\n";
+    std::ofstream(path) << "#!/bin/sh\n" << text;
     fs::permissions(path, fs::perms::owner_all);
     return path.string();
   }
@@ -81,6 +86,39 @@ class ScriptedPlayer : public ::testing::Test {
   std::unique_ptr<QCoreApplication> app_;
   fs::path dir_;
 };
+
+TEST_F(ScriptedPlayer, AHelperThatDoesNotSayItStartedFailsItsStart) {
+  for (const char* text : {
+           "echo 'error the Ruffle player files are missing'; exit 3\n",  // says why
+           "exit 0\n",                                                    // ends at once
+           "echo ready; exec cat\n",                                      // another first line
+           "printf started; exec cat\n",                                  // no whole line
+           "exec cat\n",                                                  // silence
+       }) {
+    FlashPlayerProcess p(file(text), 500);
+    EXPECT_THROW(p.start(), media::FlashError) << text;
+    EXPECT_EQ(p.processId(), 0) << text;  // nothing left running
+    EXPECT_FALSE(p.isPlaying()) << text;
+  }
+  // The one that says it started runs.
+  FlashPlayerProcess p(file("echo started; exec cat\n"), 500);
+  EXPECT_NO_THROW(p.start());
+  EXPECT_NE(p.processId(), 0);
+}
+
+TEST_F(ScriptedPlayer, EndingTheSaverWhileTheHelperStartsEndsTheWait) {
+  // A helper that never says a word, and a wait far longer than the test:
+  // the saver ends (as a key does) from the event loop the wait runs.
+  FlashPlayerProcess p(file("exec cat\n"), 24 * 3600 * 1000);
+  QTimer::singleShot(0, [&] { p.end(); });
+  try {
+    p.start();
+    FAIL() << "started";
+  } catch (const media::FlashError& e) {
+    EXPECT_STREQ(e.what(), "the Flash player module was ended while it started");
+  }
+  EXPECT_EQ(p.processId(), 0);
+}
 
 TEST_F(ScriptedPlayer, AStopOfTheLastMovieArrivingAfterTheNextLoadIsNotTheNextMoviesStop) {
   // Each load: a late stop of the movie before it, then the new movie runs;
