@@ -12,6 +12,7 @@
 
 #include "payload/PayloadError.h"
 #include "show/BmpDecoder.h"
+#include "show/GifDecoder.h"
 #include "show/JpegDecoder.h"
 #include "show/PictureRows.h"
 #include "show/PngDecoder.h"
@@ -144,6 +145,7 @@ Size decode(payload::ByteSource& bytes, PictureFormat f, PictureRows& rows, Size
       return decodeJpeg(bytes, rows, jpegScaleDenominator(full, drawnSize), maxPixels, damaged);
     }
     case PictureFormat::Png: return decodePng(bytes, rows, maxPixels);
+    case PictureFormat::Gif: return decodeGif(bytes, rows, maxPixels, damaged);
     case PictureFormat::Bmp: {
       const BmpAlpha alpha = use == PictureUse::Mask ? BmpAlpha::Keep : BmpAlpha::Ignore;
       if (const std::optional<Size> s = decodeBmp(bytes, rows, maxPixels, alpha)) return *s;
@@ -196,6 +198,7 @@ Size PictureLoader::probe(payload::ByteSource& bytes, PictureFormat f) const {
   if (f == PictureFormat::Unknown) throw PictureError("no picture loader for this type");
   try {
     if (f == PictureFormat::Jpeg) return readJpegSize(bytes);
+    if (f == PictureFormat::Gif) return readGifSize(bytes);
     SourceDevice device(bytes);
     QImageReader reader;
     prepareReader(reader, device, f);

@@ -16,6 +16,7 @@ Size keptSize(Size decoded, Size drawn) {
 void PictureRows::begin(Size decoded) {
   decoded_ = decoded;
   y_ = 0;
+  sums_.reset();
   const Size kept = keptSize(decoded, drawn_);
   out_.resize(kept.width, kept.height);
   if (kept == decoded) {
@@ -49,6 +50,45 @@ void PictureRows::finish(Pixel fill) {
   while (y_ < decoded_.height) {
     std::fill_n(next(), decoded_.width, fill);
     commit();
+  }
+}
+
+void PictureRows::beginScattered(Size decoded) {
+  decoded_ = decoded;
+  y_ = 0;
+  scaler_.reset();
+  const Size kept = keptSize(decoded, drawn_);
+  if (kept == decoded) {
+    sums_.reset();
+    out_.resize(kept.width, kept.height);
+  } else {
+    out_.clear();
+    sums_.emplace(decoded, kept);
+  }
+}
+
+void PictureRows::put(int y, const Pixel* px, int x0, int dx, int n) {
+  checkCancel();
+  if (n < 0) n = decoded_.width;
+  if (y < 0 || y >= decoded_.height || x0 < 0 || dx <= 0) return;
+  n = int(std::min<std::int64_t>(n, (std::int64_t(decoded_.width) - x0 + dx - 1) / dx));
+  if (n <= 0) return;
+  if (sums_) {
+    sums_->add(y, x0, dx, px, n);
+  } else {
+    Pixel* row = out_.scanline(y) + x0;
+    if (dx == 1) {
+      std::copy_n(px, n, row);
+    } else {
+      for (int i = 0; i < n; ++i) row[std::size_t(i) * std::size_t(dx)] = px[i];
+    }
+  }
+}
+
+void PictureRows::finish() {
+  if (sums_) {
+    sums_->finish(out_);
+    sums_.reset();
   }
 }
 

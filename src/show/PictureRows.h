@@ -9,10 +9,17 @@
 //   rows.begin(decodedSize);
 //   while (...) { decodeInto(rows.next()); rows.commit(); }
 //   rows.finish();
+//
+// Interlaced pictures deliver rows out of order, or a row a few pixels at a
+// time: they begin with beginScattered() and put() each pixel once; shrunk
+// directions are then summed for the whole kept size (AreaAccumulator.h)
+// and finish() writes the averages. Every kept pixel must be put (the
+// decoder fills what its file lacks).
 #include <atomic>
 #include <optional>
 #include <vector>
 
+#include "core/AreaAccumulator.h"
 #include "core/AreaScaler.h"
 #include "core/Bitmap32.h"
 
@@ -45,6 +52,13 @@ class PictureRows {
   // The rows not delivered (a truncated file) become `fill`.
   void finish(Pixel fill);
 
+  // Pixels in any order: begin, then put() every pixel once, then finish().
+  void beginScattered(Size decoded);
+  // n pixels of row y, pixel i at column x0 + i * dx. Throws LoadCancelled
+  // when the load was cancelled.
+  void put(int y, const Pixel* px, int x0 = 0, int dx = 1, int n = -1);
+  void finish();
+
  private:
   Bitmap32& out_;
   Size drawn_;
@@ -52,6 +66,7 @@ class PictureRows {
   Size decoded_;
   int y_ = 0;
   std::optional<AreaScaler> scaler_;
+  std::optional<AreaAccumulator> sums_;
   std::vector<Pixel> row_;
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 
+#include "core/AreaAccumulator.h"
 #include "core/AreaScaler.h"
 
 namespace lantern {
@@ -18,6 +19,22 @@ Bitmap32 shrink(const Bitmap32& in, Size to) {
       std::copy_n(row, to.width, out.scanline(r));
     });
   EXPECT_EQ(emitted, to.height);
+  return out;
+}
+
+// The same with the pixels summed out of order: rows from the bottom, each
+// as its even columns and then its odd ones (as interlaced pictures come).
+Bitmap32 shrinkScattered(const Bitmap32& in, Size to) {
+  AreaAccumulator acc(in.size(), to);
+  std::vector<Pixel> part(std::size_t(in.width()));
+  for (int y = in.height() - 1; y >= 0; --y)
+    for (int x0 = 0; x0 < 2; ++x0) {
+      int n = 0;
+      for (int x = x0; x < in.width(); x += 2) part[std::size_t(n++)] = in.pixel(x, y);
+      acc.add(y, x0, 2, part.data(), n);
+    }
+  Bitmap32 out;
+  acc.finish(out);
   return out;
 }
 
@@ -47,15 +64,16 @@ TEST(AreaScaler, MatchesTheAreaMeanForAnyRatio) {
     Bitmap32 in(c.from.width, c.from.height);
     for (int y = 0; y < in.height(); ++y)
       for (int x = 0; x < in.width(); ++x) in.setPixel(x, y, Pixel(rng()));
-    const Bitmap32 out = shrink(in, c.to);
-    for (int Y = 0; Y < c.to.height; ++Y)
-      for (int X = 0; X < c.to.width; ++X)
-        for (int ch = 0; ch < 4; ++ch) {
-          const double want = areaMean(in, c.to, X, Y, ch);
-          EXPECT_LE(std::abs(int((out.pixel(X, Y) >> (8 * ch)) & 0xFF) - want), 0.5 + 1e-9)
-              << c.from.width << "x" << c.from.height << " -> " << c.to.width << "x" << c.to.height
-              << " at " << X << "," << Y << " channel " << ch;
-        }
+    // In order exactly rounded; out of order in floats, a hair more.
+    for (const auto& [out, slack] : {std::pair{shrink(in, c.to), 1e-9}, std::pair{shrinkScattered(in, c.to), 1e-3}})
+      for (int Y = 0; Y < c.to.height; ++Y)
+        for (int X = 0; X < c.to.width; ++X)
+          for (int ch = 0; ch < 4; ++ch) {
+            const double want = areaMean(in, c.to, X, Y, ch);
+            EXPECT_LE(std::abs(int((out.pixel(X, Y) >> (8 * ch)) & 0xFF) - want), 0.5 + slack)
+                << c.from.width << "x" << c.from.height << " -> " << c.to.width << "x" << c.to.height
+                << " at " << X << "," << Y << " channel " << ch << (slack > 1e-6 ? " scattered" : "");
+          }
   }
 }
 
@@ -71,6 +89,7 @@ TEST(AreaScaler, LinePatternBecomesItsAverage) {
 TEST(AreaScaler, RefusesToGrow) {
   EXPECT_THROW(AreaScaler({4, 4}, {5, 4}), std::invalid_argument);
   EXPECT_THROW(AreaScaler({4, 4}, {4, 0}), std::invalid_argument);
+  EXPECT_THROW(AreaAccumulator({4, 4}, {4, 5}), std::invalid_argument);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "PictureFixtures.h"
 #include "TestApplication.h"
 #include "payload/ByteSource.h"
 #include "show/PictureLoader.h"
@@ -97,6 +98,16 @@ void writeRealPng(const fs::path& p) {
   std::fclose(f);
 }
 
+// A GIF whose canvas claims 14000 x 14000 around a 2 x 2 frame of a few
+// bytes, and one whose 40 x 30 canvas holds a frame claiming 65535 x 65535.
+std::string hostileGifCanvas() { return testing::gifBytes({{kClaimed, kClaimed}, {0, 0, 2, 2}}); }
+std::string hostileGifFrame() {
+  std::string b = testing::gifBytes({{40, 30}, {0, 0, 2, 2}});
+  const std::size_t desc = b.find(',', 13 + 48);
+  for (std::size_t i = desc + 5; i < desc + 9; ++i) b[i] = char(0xFF);
+  return b;
+}
+
 class PictureMemory : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -130,6 +141,23 @@ TEST_F(PictureMemory, HostileHeadersFailWithoutALargeAllocation) {
       EXPECT_THROW(loader.load(p, out, drawn), PictureError) << p.filename();
       EXPECT_TRUE(out.isEmpty());
     }
+  }
+  EXPECT_LT(peakKiB(), kBoundKiB);
+}
+
+TEST_F(PictureMemory, HostileGifsCostTheirCanvasAsDrawn) {
+  const PictureLoader loader;
+  {
+    const fs::path p = write("canvas.gif", hostileGifCanvas());
+    ASSERT_LT(fs::file_size(p), 100u);
+    Bitmap32 out;
+    EXPECT_EQ(loader.load(p, out, {1080, 1080}), (Size{kClaimed, kClaimed}));
+    EXPECT_EQ(out.size(), (Size{1080, 1080}));
+  }
+  const fs::path p = write("frame.gif", hostileGifFrame());
+  for (const Size drawn : {Size{}, Size{10, 10}}) {
+    Bitmap32 out;
+    EXPECT_EQ(loader.load(p, out, drawn), (Size{40, 30}));
   }
   EXPECT_LT(peakKiB(), kBoundKiB);
 }

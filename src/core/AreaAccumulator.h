@@ -1,0 +1,44 @@
+#pragma once
+// Area averaging for pixels that arrive in any order: interlaced pictures
+// deliver rows out of order, or every eighth pixel of a row at a time. The
+// box filter is linear, so each source pixel can be added on its own to the
+// destination pixels it covers, with the same weights as AreaScaler.h. Sums
+// are held for the whole destination (16 bytes a pixel), never for the
+// source.
+//
+//   AreaAccumulator acc(source, target);
+//   acc.add(y, x0, dx, px, n);   // any order, each source pixel once
+//   acc.finish(out);             // out is resized to target
+//
+// Source pixels never added count as 0.
+#include <vector>
+
+#include "core/Bitmap32.h"
+
+namespace lantern {
+
+class AreaAccumulator {
+ public:
+  // from.width >= to.width > 0 and from.height >= to.height > 0.
+  AreaAccumulator(Size from, Size to);
+
+  // n pixels of source row y, pixel i at column x0 + i * dx (dx > 0).
+  void add(int y, int x0, int dx, const Pixel* px, int n);
+
+  // The averages, rounded to the nearest.
+  void finish(Bitmap32& out) const;
+
+ private:
+  struct Split {
+    int dest;      // first destination pixel the source pixel falls in
+    float first;   // its share there
+    float second;  // its share in dest + 1 (0 when it lies wholly in dest)
+  };
+  static std::vector<Split> splits(int from, int to);
+
+  Size from_, to_;
+  std::vector<Split> columns_, rows_;
+  std::vector<float> sums_;  // to.width * to.height * 4 channels
+};
+
+}  // namespace lantern

@@ -1,0 +1,222 @@
+// The row decoders against the pictures Qt's readers make of the same files
+// (what the show drew before they existed): equal at full size, within one
+// step of rounding when shrunk on the way. Plus the files Qt reads badly:
+// truncated, damaged and lying ones.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "PictureFixtures.h"
+#include "TestApplication.h"
+#include "show/PictureLoader.h"
+#include "show/PictureRows.h"
+
+namespace lantern {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::GifSpec;
+
+const char* qtName(PictureFormat f) {
+  switch (f) {
+    case PictureFormat::Gif: return "gif";
+    case PictureFormat::Png: return "png";
+    case PictureFormat::Bmp: return "bmp";
+    case PictureFormat::Ico: return "ico";
+    default: return "";
+  }
+}
+
+// What Qt decodes, premultiplied, then kept as PictureRows keeps it for
+// `drawn` (rows in order, as the show used to pass Qt's picture on).
+std::optional<Bitmap32> qtReference(const std::string& bytes, PictureFormat f, Size drawn) {
+  QByteArray data(bytes.data(), qsizetype(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, qtName(f));
+  QImage img;
+  if (!reader.read(&img)) return std::nullopt;
+  img.convertTo(QImage::Format_ARGB32_Premultiplied);
+  Bitmap32 out;
+  PictureRows rows(out, drawn);
+  rows.begin({img.width(), img.height()});
+  for (int y = 0; y < img.height(); ++y) {
+    std::copy_n(reinterpret_cast<const Pixel*>(img.constScanLine(y)), img.width(), rows.next());
+    rows.commit();
+  }
+  return out;
+}
+
+// The largest difference of one channel; -1 when the sizes differ.
+int difference(const Bitmap32& a, const Bitmap32& b) {
+  if (a.size() != b.size()) return -1;
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      for (int shift = 0; shift < 32; shift += 8)
+        most = std::max(most, std::abs(int((a.pixel(x, y) >> shift) & 0xFF) - int((b.pixel(x, y) >> shift) & 0xFF)));
+  return most;
+}
+
+class PictureDecoders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::lantern::testing::ensureApplication<QGuiApplication>();
+    dir_ = fs::temp_directory_path() / ("ls-decoders-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path write(const std::string& name, const std::string& bytes) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }
+
+  // Loads the bytes at full size and at each of `drawn`, and compares with
+  // Qt's picture: exactly at full size and where rows pass in order, within
+  // one step where interlaced rows are summed out of order.
+  void expectAsQt(const std::string& name, const std::string& bytes, PictureFormat f,
+                  std::initializer_list<Size> drawn, int tolerance) {
+    const fs::path p = write(name, bytes);
+    for (const Size d : drawn) {
+      SCOPED_TRACE(name + " drawn " + std::to_string(d.width) + "x" + std::to_string(d.height));
+      const std::optional<Bitmap32> expected = qtReference(bytes, f, d);
+      ASSERT_TRUE(expected) << "Qt reads it";
+      Bitmap32 out;
+      EXPECT_EQ(PictureLoader().load(p, f, out, d), PictureLoader().probe(p, f));
+      const int diff = difference(out, *expected);
+      EXPECT_GE(diff, 0) << out.width() << "x" << out.height() << " against " << expected->width() << "x"
+                         << expected->height();
+      EXPECT_LE(diff, d.isEmpty() ? 0 : tolerance);
+    }
+  }
+
+  fs::path dir_;
+};
+
+// A pattern that shows a misplaced row or column: index from both.
+int pattern(int x, int y) { return (x * 7 + y * 3 + (x ^ y)) % 16; }
+
+TEST_F(PictureDecoders, GifsAsQtDecodesThem) {
+  struct Case {
+    const char* name;
+    GifSpec spec;
+  };
+  const Case cases[] = {
+      {"plain", {{40, 30}, {0, 0, 40, 30}}},
+      {"interlaced", {{40, 30}, {0, 0, 40, 30}, true}},
+      {"frame inside the canvas on its background", {{40, 30}, {5, 3, 30, 20}, false, -1, 2}},
+      {"interlaced frame inside", {{40, 30}, {5, 3, 30, 20}, true, -1, 9}},
+      {"transparent colour", {{40, 30}, {5, 3, 30, 20}, false, 3, 2}},
+      {"interlaced with transparency", {{40, 30}, {0, 0, 40, 30}, true, 7}},
+      {"frame cut at the canvas's edges", {{30, 20}, {10, 5, 40, 30}, false}},
+      {"local colour table", {{40, 30}, {0, 0, 40, 30}, false, -1, 0, true, true}},
+      {"local table only, black background", {{40, 30}, {2, 2, 20, 20}, false, -1, 4, false, true}},
+      {"background past the table is white", {{40, 30}, {2, 2, 20, 20}, false, -1, 200}},
+      {"canvas of no size takes the frame's", {{0, 0}, {0, 0, 24, 16}}},
+  };
+  for (const Case& c : cases) {
+    GifSpec spec = c.spec;
+    spec.index = pattern;
+    expectAsQt(std::string(c.name) + ".gif", testing::gifBytes(spec), PictureFormat::Gif,
+               {Size{}, Size{9, 7}, Size{40, 12}, Size{5, 29}}, 1);
+  }
+}
+
+TEST_F(PictureDecoders, GifsWithoutTheirDataOrLying) {
+  GifSpec plain{{40, 30}, {0, 0, 40, 30}};
+  plain.index = pattern;
+  const std::string whole = testing::gifBytes(plain);
+  GifSpec inter = plain;
+  inter.interlaced = true;
+  const std::string interlaced = testing::gifBytes(inter);
+
+  // Cut in its pixel data: the lines it holds, the rest black, as Qt shows it.
+  const std::string cut = whole.substr(0, whole.size() - 200);
+  expectAsQt("cut.gif", cut, PictureFormat::Gif, {Size{}, Size{9, 7}}, 1);
+  // Interlaced and cut: the lines of the passes that arrived, the rest black
+  // (Qt repeats early passes' lines downwards).
+  {
+    const fs::path p = write("cut-interlaced.gif", interlaced.substr(0, 13 + 48 + 10 + 1 + 60));
+    Bitmap32 out;
+    ASSERT_EQ(PictureLoader().load(p, out), (Size{40, 30}));
+    const Bitmap32 full = *qtReference(interlaced, PictureFormat::Gif, {});
+    EXPECT_EQ(out.pixel(3, 0), full.pixel(3, 0));  // first pass
+    EXPECT_EQ(out.pixel(3, 29), 0xFF000000u);      // last pass
+  }
+  // An interlaced frame taller than the canvas: its lines are where the
+  // frame's own height puts them (Qt interlaces over the visible height).
+  {
+    GifSpec tall{{30, 20}, {10, 5, 40, 30}, true};
+    tall.index = pattern;
+    Bitmap32 out;
+    ASSERT_EQ(PictureLoader().load(write("tall.gif", testing::gifBytes(tall)), out), (Size{30, 20}));
+    for (const Point p : {Point{12, 6}, Point{29, 19}, Point{10, 12}}) {
+      const GifColorType c = testing::gifGlobalColour(pattern(p.x - 10, p.y - 5));
+      EXPECT_EQ(out.pixel(p.x, p.y), 0xFF000000u | Pixel(c.Red) << 16 | Pixel(c.Green) << 8 | c.Blue);
+    }
+  }
+  // Refusing damaged data refuses it.
+  {
+    Bitmap32 out;
+    EXPECT_THROW(PictureLoader(PictureLoader::kDefaultMaxPixels, DamagedData::Refuse)
+                     .load(write("cut-refused.gif", cut), out),
+                 PictureError);
+    EXPECT_TRUE(out.isEmpty());
+  }
+  // Damaged LZW codes: whatever decoded, no crash, and the canvas's size.
+  {
+    std::string damaged = whole;
+    for (std::size_t i = damaged.size() - 120; i < damaged.size() - 10; i += 7) damaged[i] = char(0xFF);
+    Bitmap32 out;
+    EXPECT_EQ(PictureLoader().load(write("damaged.gif", damaged), out, {9, 7}), (Size{40, 30}));
+    EXPECT_EQ(out.size(), (Size{9, 7}));
+  }
+
+  // A 40 x 30 canvas whose frame claims 65535 x 65535 on a few bytes: the
+  // canvas, its lines that arrived, black below, at once.
+  {
+    GifSpec huge{{40, 30}, {0, 0, 8, 2}};
+    std::string bytes = testing::gifBytes(huge);
+    const std::size_t desc = bytes.find(',');  // the image descriptor
+    ASSERT_NE(desc, std::string::npos);
+    bytes[desc + 5] = bytes[desc + 6] = bytes[desc + 7] = bytes[desc + 8] = char(0xFF);
+    for (const Size d : {Size{}, Size{10, 10}}) {
+      Bitmap32 out;
+      EXPECT_EQ(PictureLoader().load(write("huge-frame.gif", bytes), out, d), (Size{40, 30}));
+      EXPECT_EQ(out.pixel(out.width() - 1, out.height() - 1), 0xFF000000u);
+    }
+  }
+
+  // Canvases over the cap, no colour table, no frame, no GIF: refused.
+  struct Bad {
+    const char* name;
+    std::string bytes;
+  };
+  GifSpec over{{65535, 65535}, {0, 0, 4, 4}};
+  GifSpec noTable{{8, 8}, {0, 0, 8, 8}, false, -1, 0, false, false};
+  const Bad bad[] = {
+      {"over the cap", testing::gifBytes(over)},
+      {"no colour table", testing::gifBytes(noTable)},
+      {"header only", whole.substr(0, 13 + 48)},
+      {"not a GIF", "GIF87b" + whole.substr(6)},
+      {"empty", ""},
+  };
+  for (const Bad& b : bad) {
+    Bitmap32 out;
+    EXPECT_THROW(PictureLoader().load(write("bad.gif", b.bytes), out, {10, 10}), PictureError) << b.name;
+    EXPECT_TRUE(out.isEmpty()) << b.name;
+  }
+  EXPECT_EQ(PictureLoader().probe(write("over.gif", testing::gifBytes(over))), (Size{65535, 65535}));
+}
+
+}  // namespace
+}  // namespace lantern

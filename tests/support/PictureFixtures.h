@@ -1,0 +1,113 @@
+#pragma once
+// Small pictures written byte by byte for the decoder tests and benchmarks:
+// GIFs (giflib) and PNGs (libpng) with the layouts Qt cannot write
+// (interlaced, a frame inside a larger canvas, a transparent colour). Users
+// link GIF::GIF and PNG::PNG.
+#include <gif_lib.h>
+#include <png.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Bitmap32.h"
+
+namespace lantern::testing {
+
+struct GifSpec {
+  Size canvas{16, 12};
+  Rect frame{0, 0, 16, 12};
+  bool interlaced = false;
+  int transparent = -1;  // a colour index, or none
+  int background = 0;    // colour index of the canvas
+  bool globalTable = true;
+  bool localTable = false;
+  // The colour index of frame pixel (x, y).
+  std::function<int(int x, int y)> index = [](int x, int y) { return (x * 3 + y * 5) % 16; };
+};
+
+// 16 colours: entry i of the global table, and of the local one.
+inline GifColorType gifGlobalColour(int i) { return {GifByteType(i * 16), GifByteType(255 - i * 16), GifByteType(i * 5)}; }
+inline GifColorType gifLocalColour(int i) { return {GifByteType(255 - i * 10), GifByteType(i * 3), 100}; }
+
+inline std::string gifBytes(const GifSpec& s) {
+  std::string out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* b, int n) {
+    static_cast<std::string*>(g->UserData)->append(reinterpret_cast<const char*>(b), std::size_t(n));
+    return n;
+  }, &error);
+  EGifSetGifVersion(gif, true);
+  ColorMapObject* global = GifMakeMapObject(16, nullptr);
+  ColorMapObject* local = GifMakeMapObject(16, nullptr);
+  for (int i = 0; i < 16; ++i) {
+    global->Colors[i] = gifGlobalColour(i);
+    local->Colors[i] = gifLocalColour(i);
+  }
+  EGifPutScreenDesc(gif, s.canvas.width, s.canvas.height, 4, s.background, s.globalTable ? global : nullptr);
+  if (s.transparent >= 0) {
+    GraphicsControlBlock gcb{};
+    gcb.TransparentColor = s.transparent;
+    GifByteType ext[4];
+    EGifGCBToExtension(&gcb, ext);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+  }
+  const Rect f = s.frame;
+  EGifPutImageDesc(gif, f.left, f.top, f.width(), f.height(), s.interlaced, s.localTable ? local : nullptr);
+  std::vector<int> order;
+  if (s.interlaced) {
+    const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+      for (int y = start[pass]; y < f.height(); y += step[pass]) order.push_back(y);
+  } else {
+    for (int y = 0; y < f.height(); ++y) order.push_back(y);
+  }
+  std::vector<GifPixelType> line(std::size_t(f.width()));
+  for (int y : order) {
+    for (int x = 0; x < f.width(); ++x) line[std::size_t(x)] = GifPixelType(s.index(x, y));
+    EGifPutLine(gif, line.data(), f.width());
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(global);
+  GifFreeMapObject(local);
+  return out;
+}
+
+// A PNG of 8-bit RGBA (or RGB when opaque) pixels, 0xAARRGGBB not
+// premultiplied, interlaced (Adam7) or not.
+inline std::string pngBytes(Size size, const std::function<Pixel(int x, int y)>& pixel, bool interlaced,
+                            bool opaque = false) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, [](png_structp p, png_bytep data, std::size_t n) {
+    static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
+  }, nullptr);
+  png_set_IHDR(png, info, png_uint_32(size.width), png_uint_32(size.height), 8,
+               opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 1);
+  png_write_info(png, info);
+  const int channels = opaque ? 3 : 4;
+  std::vector<png_byte> rows(std::size_t(size.width) * std::size_t(size.height) * std::size_t(channels));
+  std::vector<png_bytep> rowPointers(std::size_t(size.height));
+  for (int y = 0; y < size.height; ++y) {
+    png_bytep r = rows.data() + std::size_t(y) * std::size_t(size.width) * std::size_t(channels);
+    rowPointers[std::size_t(y)] = r;
+    for (int x = 0; x < size.width; ++x, r += channels) {
+      const Pixel p = pixel(x, y);
+      r[0] = png_byte(p >> 16);
+      r[1] = png_byte(p >> 8);
+      r[2] = png_byte(p);
+      if (!opaque) r[3] = png_byte(p >> 24);
+    }
+  }
+  png_write_image(png, rowPointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+}  // namespace lantern::testing
