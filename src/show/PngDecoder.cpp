@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <string>
+#include <vector>
 
 #include "show/Blend.h"
 #include "show/PictureLoader.h"
@@ -90,19 +91,19 @@ Size decodePng(payload::ByteSource& bytes, PictureRows& rows, std::int64_t maxPi
   Session s(bytes);
   // Only the session (outside) owns resources; the frames the jump skips
   // are libpng's and this function's plain values.
-  Bitmap32 interlaced;
+  std::vector<Pixel> part;
   if (setjmp(png_jmpbuf(s.png))) fail(s);
   const Size size = s.header();
   if (size.isEmpty()) throw PictureError("PNG: picture has no pixels");
   if (size.area() > maxPixels || size.area() > Bitmap32::kMaxPixels)
     throw PictureError("PNG: picture too large");
   askForBgra(s.png, s.info);
-  const int passes = png_set_interlace_handling(s.png);
+  const bool interlaced = png_get_interlace_type(s.png, s.info) == PNG_INTERLACE_ADAM7;
   png_read_update_info(s.png, s.info);
   if (png_get_rowbytes(s.png, s.info) != std::size_t(size.width) * 4)
     throw PictureError("PNG: unexpected row layout");
 
-  if (passes == 1) {
+  if (!interlaced) {
     rows.begin(size);
     for (int y = 0; y < size.height; ++y) {
       Pixel* row = rows.next();
@@ -110,22 +111,25 @@ Size decodePng(payload::ByteSource& bytes, PictureRows& rows, std::int64_t maxPi
       premultiplyRow(row, size.width);
       rows.commit();
     }
-  } else {
-    // Each pass fills in pixels of rows the earlier passes began.
-    interlaced.resize(size.width, size.height);
-    for (int pass = 0; pass < passes; ++pass)
-      for (int y = 0; y < size.height; ++y) {
-        png_read_row(s.png, reinterpret_cast<png_bytep>(interlaced.scanline(y)), nullptr);
-        rows.checkCancel();
-      }
-    rows.begin(size);
-    for (int y = 0; y < size.height; ++y) {
-      Pixel* row = rows.next();
-      std::copy_n(interlaced.scanline(y), size.width, row);
-      premultiplyRow(row, size.width);
-      rows.commit();
+    return size;
+  }
+  // Adam7: seven passes, each a smaller picture of every n-th pixel; each
+  // pass's pixels go straight where they belong (libpng skips the passes
+  // that hold none).
+  part.resize(std::size_t(size.width));
+  rows.beginScattered(size);
+  const png_uint_32 w = png_uint_32(size.width), h = png_uint_32(size.height);
+  for (int pass = 0; pass < 7; ++pass) {
+    const int cols = int(PNG_PASS_COLS(w, pass)), passRows = int(PNG_PASS_ROWS(h, pass));
+    if (cols == 0 || passRows == 0) continue;
+    for (int j = 0; j < passRows; ++j) {
+      png_read_row(s.png, reinterpret_cast<png_bytep>(part.data()), nullptr);
+      premultiplyRow(part.data(), cols);
+      rows.put(int(PNG_PASS_START_ROW(pass)) + j * int(PNG_PASS_ROW_OFFSET(pass)), part.data(),
+               int(PNG_PASS_START_COL(pass)), int(PNG_PASS_COL_OFFSET(pass)), cols);
     }
   }
+  rows.finish();
   return size;
 }
 

@@ -2,8 +2,8 @@
 // PNG decoding through libpng, row by row into PictureRows: a picture that
 // is shrunk anyway is never held at full size, and memory follows the rows
 // that actually arrive (a header that claims more than the file holds fails
-// at the first missing row). Interlaced files are assembled at full size
-// first, as their passes need.
+// at the first missing row). The passes of an interlaced (Adam7) file put
+// their pixels where they belong, summed straight into the kept size.
 #include <cstdint>
 
 #include "payload/ByteSource.h"

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <zlib.h>
 
 #include "PictureFixtures.h"
 #include "TestApplication.h"
@@ -216,6 +217,55 @@ TEST_F(PictureDecoders, GifsWithoutTheirDataOrLying) {
     EXPECT_TRUE(out.isEmpty()) << b.name;
   }
   EXPECT_EQ(PictureLoader().probe(write("over.gif", testing::gifBytes(over))), (Size{65535, 65535}));
+}
+
+TEST_F(PictureDecoders, PngsAsQtDecodesThem) {
+  // Colours that change along both directions, some partly transparent.
+  const auto colour = [](int x, int y) {
+    return Pixel((x * 37 + y * 11) % 256) << 16 | Pixel((x * 5 + y * 53) % 256) << 8 | Pixel((x ^ y) * 9 % 256) |
+           Pixel(x % 7 == 0 ? 0x80 : 0xFF) << 24;
+  };
+  struct Case {
+    const char* name;
+    Size size;
+    bool interlaced, opaque;
+  };
+  const Case cases[] = {
+      {"plain", {41, 29}, false, false},   {"interlaced", {41, 29}, true, false},
+      {"interlaced opaque", {64, 48}, true, true}, {"interlaced, passes left empty", {3, 2}, true, false},
+      {"interlaced one pixel", {1, 1}, true, true},
+  };
+  for (const Case& c : cases)
+    expectAsQt(std::string(c.name) + ".png", testing::pngBytes(c.size, colour, c.interlaced, c.opaque),
+               PictureFormat::Png, {Size{}, Size{9, 7}, Size{40, 12}, Size{5, 29}, Size{1, 1}}, 1);
+}
+
+TEST_F(PictureDecoders, InterlacedPngsWithoutTheirDataOrLying) {
+  const std::string whole =
+      testing::pngBytes({64, 48}, [](int x, int y) { return 0xFF000000u | Pixel(x * 4) << 8 | Pixel(y * 5); }, true);
+  // Cut in the data, damaged data, and a header claiming 14000 x 14000 on a
+  // few bytes: refused, as a non-interlaced PNG is.
+  std::string damaged = whole;
+  const std::size_t idat = damaged.find("IDAT");
+  for (std::size_t i = idat + 20; i < idat + 60; ++i) damaged[i] = char(0x55);
+  std::string lying = whole;
+  const std::size_t ihdr = lying.find("IHDR") + 4;
+  for (std::size_t i : {ihdr, ihdr + 4}) {
+    lying[i] = 0;
+    lying[i + 1] = 0;
+    lying[i + 2] = char(14000 >> 8);
+    lying[i + 3] = char(14000 & 0xFF);
+  }
+  const std::uint32_t crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(&lying[ihdr - 4]), 17));
+  for (int i = 0; i < 4; ++i) lying[ihdr + 13 + std::size_t(i)] = char(crc >> (24 - 8 * i));
+  const std::pair<const char*, std::string> bad[] = {
+      {"cut", whole.substr(0, whole.size() / 2)}, {"damaged", damaged}, {"lying", lying}};
+  for (const auto& [name, bytes] : bad)
+    for (const Size d : {Size{}, Size{100, 100}}) {
+      Bitmap32 out;
+      EXPECT_THROW(PictureLoader().load(write("bad.png", bytes), out, d), PictureError) << name;
+      EXPECT_TRUE(out.isEmpty()) << name;
+    }
 }
 
 }  // namespace

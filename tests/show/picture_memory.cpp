@@ -41,12 +41,12 @@ void chunk(std::string& png, const char* type, const std::string& data) {
 }
 
 // 69 bytes: an 8-bit RGBA header of 14000 x 14000 and a few bytes of data.
-std::string hostilePng() {
+std::string hostilePng(bool interlaced = false) {
   std::string png = "\x89PNG\r\n\x1a\n";
   std::string ihdr;
   put32be(ihdr, kClaimed);
   put32be(ihdr, kClaimed);
-  ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+  ihdr += std::string("\x08\x06\x00\x00", 4) + char(interlaced ? 1 : 0);
   chunk(png, "IHDR", ihdr);
   const std::string raw(4, '\0');
   Bytef z[64];
@@ -129,11 +129,12 @@ class PictureMemory : public ::testing::Test {
 
 TEST_F(PictureMemory, HostileHeadersFailWithoutALargeAllocation) {
   const fs::path png = write("claim.png", hostilePng());
+  const fs::path interlaced = write("claim-interlaced.png", hostilePng(true));
   const fs::path bmp = write("claim.bmp", hostileBmp());
   ASSERT_EQ(fs::file_size(png), 69u);
   ASSERT_EQ(fs::file_size(bmp), 54u);
   const PictureLoader loader;
-  for (const fs::path& p : {png, bmp}) {
+  for (const fs::path& p : {png, interlaced, bmp}) {
     EXPECT_EQ(loader.probe(p), (Size{kClaimed, kClaimed})) << p.filename();
     // Full size (an unscaled size mode) and fitted to a screen.
     for (const Size drawn : {Size{}, Size{1080, 1080}}) {
