@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "show/Blend.h"
+#include "show/ByteStream.h"
 #include "show/PictureLoader.h"
 
 namespace lantern {
 namespace {
 
-constexpr std::uint32_t kRgb = 0, kBitfields = 3, kAlphaBitfields = 6;
+constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6;
 
 std::uint32_t le32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -52,6 +53,7 @@ struct Layout {
   std::int64_t dataOffset = 0;
   std::int64_t stride = 0;
   bool bitfields = false;  // masked 16- or 32-bit pixels
+  bool rle = false;        // run-length coded (RLE8, RLE4): bottom-up, no fixed stride
   Channel r, g, b, a;
   std::vector<Pixel> palette;
 };
@@ -89,8 +91,14 @@ std::optional<Layout> readLayout(payload::ByteSource& f, std::int64_t maxPixels)
     return std::nullopt;
   }
   if (le16(&h[headerSize == 12 ? 22 : 26]) != 1) throw PictureError("BMP: bad plane count");
-  if (compression != kRgb && compression != kBitfields && compression != kAlphaBitfields)
-    return std::nullopt;  // run-length, JPEG or PNG inside
+  if (compression == kRle8 || compression == kRle4) {
+    if (l.bpp != (compression == kRle8 ? 8 : 4)) throw PictureError("BMP: run-length coding of another depth");
+    if (!l.bottomUp) throw PictureError("BMP: run-length coding top-down");
+    l.rle = true;
+    compression = kRgb;
+  } else if (compression != kRgb && compression != kBitfields && compression != kAlphaBitfields) {
+    return std::nullopt;  // JPEG or PNG inside
+  }
 
   const int bpp = l.bpp;
   const bool indexed = bpp == 1 || bpp == 4 || bpp == 8;
@@ -134,8 +142,10 @@ std::optional<Layout> readLayout(payload::ByteSource& f, std::int64_t maxPixels)
   // the header says.
   if (l.size.area() > maxPixels || l.size.area() > Bitmap32::kMaxPixels)
     throw PictureError("BMP: picture too large");
+  if (l.dataOffset < 14) throw PictureError("BMP: bad data offset");
+  if (l.rle) return l;  // its rows take what their codes say
   l.stride = ((std::int64_t(l.size.width) * bpp + 31) / 32) * 4;
-  if (l.dataOffset < 14 || l.stride > (INT64_MAX - l.dataOffset) / l.size.height ||
+  if ( l.stride > (INT64_MAX - l.dataOffset) / l.size.height ||
       !f.holds(l.dataOffset + l.stride * l.size.height))
     throw PictureError("BMP: the pixel data is shorter than the header says");
   return l;
@@ -194,6 +204,66 @@ void convertRow(const Layout& l, const std::uint8_t* in, Pixel* out, bool keepAl
   }
 }
 
+// Run-length coded rows, bottom-up, a row at a time: runs of one index (two
+// alternating ones for RLE4), literal stretches, end of line, end of
+// bitmap and jumps ahead. Pixels the codes skip or never reach take colour
+// 0 of the palette; runs are cut at the row's end; data that ends early
+// ends the picture there.
+void decodeRle(payload::ByteSource& f, const Layout& l, PictureRows& rows) {
+  const int w = l.size.width, h = l.size.height;
+  const bool four = l.bpp == 4;
+  ByteStream in(f, l.dataOffset);
+  std::vector<std::uint8_t> indexes(std::size_t(w), 0);
+  std::vector<Pixel> row(static_cast<std::size_t>(w));
+  int x = 0, y = 0;  // y counts from the bottom
+  auto flush = [&](int toRow) {  // puts rows y .. toRow - 1, the first as coded
+    for (; y < std::min(toRow, h); ++y) {
+      for (int i = 0; i < w; ++i) row[std::size_t(i)] = l.palette[indexes[std::size_t(i)]];
+      rows.put(h - 1 - y, row.data());
+      std::fill(indexes.begin(), indexes.end(), 0);
+    }
+    y = std::max(y, toRow);
+  };
+  auto set = [&](int index) {
+    if (x < w) indexes[std::size_t(x)] = std::uint8_t(index);
+    ++x;
+  };
+  while (y < h) {
+    const int count = in.get(), value = in.get();
+    if (count < 0 || value < 0) break;
+    if (count > 0) {  // a run
+      for (int i = 0; i < count && x < w; ++i) set(four ? (i & 1 ? value & 0xF : value >> 4) : value);
+      continue;
+    }
+    if (value == 0) {  // end of line
+      flush(y + 1);
+      x = 0;
+    } else if (value == 1) {  // end of bitmap
+      break;
+    } else if (value == 2) {  // jump right and up
+      const int dx = in.get(), dy = in.get();
+      if (dx < 0 || dy < 0) break;
+      if (dy > 0) flush(y + dy);
+      x += dx;
+    } else {  // `value` literal pixels, padded to a whole 16-bit word
+      const int bytes = four ? (value + 1) / 2 : value;
+      int b = 0;
+      for (int i = 0; i < bytes; ++i) {
+        if ((b = in.get()) < 0) break;
+        if (four) {
+          set(b >> 4);
+          if (2 * i + 1 < value) set(b & 0xF);
+        } else {
+          set(b);
+        }
+      }
+      if (b < 0) break;
+      if (bytes & 1) in.get();
+    }
+  }
+  flush(h);  // the row in hand, and those never reached
+}
+
 }  // namespace
 
 std::optional<Size> decodeBmp(payload::ByteSource& f, PictureRows& rows, std::int64_t maxPixels,
@@ -201,6 +271,12 @@ std::optional<Size> decodeBmp(payload::ByteSource& f, PictureRows& rows, std::in
   const std::optional<Layout> l = readLayout(f, maxPixels);
   if (!l) return std::nullopt;
 
+  if (l->rle) {
+    rows.beginScattered(l->size);
+    decodeRle(f, *l, rows);
+    rows.finish();
+    return l->size;
+  }
   const bool keepAlpha = alpha == BmpAlpha::Keep && l->bpp == 32 && anyAlpha(f, *l);
   std::vector<std::uint8_t> raw(std::size_t(l->stride));
   rows.begin(l->size);

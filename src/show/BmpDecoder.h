@@ -1,10 +1,11 @@
 #pragma once
 // Windows bitmaps (BMP, DIB) decoded row by row into PictureRows: 1, 4, 8,
 // 16, 24 and 32 bits a pixel, plain or with bit-field masks, bottom-up or
-// top-down. The pixel data must be in the file as the header describes it,
-// so a header that claims more rows than the file holds fails before any
-// pixel is allocated (a compressed entry is inflated that far to tell). Run-length and embedded JPEG/PNG bitmaps are left to
-// another decoder.
+// top-down, or run-length coded (RLE8, RLE4). Uncoded pixel data must be in
+// the file as the header describes it, so a header that claims more rows
+// than the file holds fails before any pixel is allocated (a compressed
+// entry is inflated that far to tell); run-length rows arrive bottom-up as
+// their codes say. Embedded JPEG/PNG bitmaps are left to another decoder.
 #include <cstdint>
 #include <optional>
 

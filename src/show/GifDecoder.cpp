@@ -5,67 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "show/ByteStream.h"
 #include "show/PictureLoader.h"
 
 namespace lantern {
 namespace {
 
-// The bytes in order, a block at a time. A source that fails ends the
-// bytes, like a truncated file.
-class Bytes {
- public:
-  explicit Bytes(payload::ByteSource& source) : source_(source), buffer_(std::size_t(64) << 10) {}
-
-  // The next byte, or -1 at the end.
-  int get() {
-    if (at_ == held_ && !refill()) return -1;
-    return buffer_[at_++];
-  }
-  bool read(std::uint8_t* into, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const int c = get();
-      if (c < 0) return false;
-      into[i] = std::uint8_t(c);
-    }
-    return true;
-  }
-  [[nodiscard]] int u16() {
-    const int lo = get(), hi = get();
-    return lo < 0 || hi < 0 ? -1 : lo | hi << 8;
-  }
-  // Past a chain of data sub-blocks; false when the bytes end first.
-  bool skipSubBlocks() {
-    for (int n; (n = get()) > 0;)
-      for (int i = 0; i < n; ++i)
-        if (get() < 0) return false;
-    return true;
-  }
-
- private:
-  bool refill() {
-    if (ended_) return false;
-    try {
-      held_ = source_.readAt(position_, buffer_);
-    } catch (const std::exception&) {
-      held_ = 0;
-    }
-    position_ += std::int64_t(held_);
-    at_ = 0;
-    ended_ = held_ == 0;
-    return !ended_;
-  }
-
-  payload::ByteSource& source_;
-  std::vector<std::uint8_t> buffer_;
-  std::int64_t position_ = 0;
-  std::size_t at_ = 0, held_ = 0;
-  bool ended_ = false;
-};
-
 using Palette = std::array<Pixel, 256>;
 
 // Reads a colour table of `count` entries into the first entries of p.
-bool readTable(Bytes& in, int count, Palette& p) {
+bool readTable(ByteStream& in, int count, Palette& p) {
   std::array<std::uint8_t, 768> rgb{};
   if (!in.read(rgb.data(), std::size_t(count) * 3)) return false;
   for (int i = 0; i < count; ++i)
@@ -81,7 +30,7 @@ struct Screen {
   Palette table{};
 };
 
-Screen readScreen(Bytes& in) {
+Screen readScreen(ByteStream& in) {
   std::array<std::uint8_t, 6> signature{};
   const bool read = in.read(signature.data(), 6);
   const std::string sig(signature.begin(), signature.end());
@@ -110,7 +59,7 @@ struct Frame {
 };
 
 // Reads up to the first frame's pixel data.
-Frame readFrame(Bytes& in) {
+Frame readFrame(ByteStream& in) {
   Frame f;
   for (;;) {
     const int block = in.get();
@@ -158,7 +107,7 @@ Size canvasOf(const Screen& s, const Frame& f) {
 // The LZW-coded pixel indexes of a frame, read from its data sub-blocks.
 class Lzw {
  public:
-  Lzw(Bytes& in, int minCodeSize) : in_(in), min_(minCodeSize), clear_(1 << minCodeSize) { reset(); }
+  Lzw(ByteStream& in, int minCodeSize) : in_(in), min_(minCodeSize), clear_(1 << minCodeSize) { reset(); }
 
   // Fills up to n indexes; answers how many arrived before the data ended
   // (its end code, its end, or a damaged code).
@@ -244,7 +193,7 @@ class Lzw {
     }
   }
 
-  Bytes& in_;
+  ByteStream& in_;
   int min_, clear_;
   int size_ = 0, next_ = 0, old_ = -1, first_ = 0;
   std::uint32_t buffer_ = 0;
@@ -271,14 +220,14 @@ int storedRow(int n, int height, bool interlaced) {
 }  // namespace
 
 Size readGifSize(payload::ByteSource& bytes) {
-  Bytes in(bytes);
+  ByteStream in(bytes);
   const Screen s = readScreen(in);
   if (s.width > 0 && s.height > 0) return {s.width, s.height};
   return canvasOf(s, readFrame(in));
 }
 
 Size decodeGif(payload::ByteSource& bytes, PictureRows& rows, std::int64_t maxPixels, DamagedData damaged) {
-  Bytes in(bytes);
+  ByteStream in(bytes);
   const Screen screen = readScreen(in);
   const Frame f = readFrame(in);
   if (!screen.tableSize && !f.tableSize) throw PictureError("GIF: no colour table");

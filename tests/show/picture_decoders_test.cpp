@@ -268,5 +268,79 @@ TEST_F(PictureDecoders, InterlacedPngsWithoutTheirDataOrLying) {
     }
 }
 
+// A run-length coded bitmap (RLE8 or RLE4) of w x h from its codes, with
+// a palette of 16 colours, colour 0 a grey that shows skipped pixels.
+std::string rleBmp(int w, int h, int bpp, const std::vector<std::uint8_t>& codes) {
+  std::string b(54 + 16 * 4, '\0');
+  auto put = [&](std::size_t at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + std::size_t(i)] = char(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, std::uint32_t(b.size() + codes.size()), 4);
+  put(10, std::uint32_t(b.size()), 4);
+  put(14, 40, 4);
+  put(18, std::uint32_t(w), 4);
+  put(22, std::uint32_t(h), 4);
+  put(26, 1, 2);
+  put(28, std::uint32_t(bpp), 2);
+  put(30, bpp == 8 ? 1 : 2, 4);
+  put(34, std::uint32_t(codes.size()), 4);
+  put(46, 16, 4);
+  for (int i = 0; i < 16; ++i) put(54 + std::size_t(i) * 4, i == 0 ? 0x808080u : std::uint32_t(i * 0x0F1E2D), 4);
+  return b + std::string(codes.begin(), codes.end());
+}
+
+TEST_F(PictureDecoders, RunLengthBitmapsAsQtDecodesThem) {
+  // Rows bottom-up: 0 0 ends a line, 0 1 the bitmap, 0 2 dx dy jumps,
+  // 0 n ... literal pixels padded to a word, n v a run.
+  struct Case {
+    const char* name;
+    int w, h, bpp;
+    std::vector<std::uint8_t> codes;
+  };
+  const std::vector<std::uint8_t> whole8 = {3, 5, 0, 3, 1, 2, 3, 0, 0, 0,  // row 3 from the top: run, literal
+                                            6, 7, 0, 0, 2, 9, 0, 4, 10, 11, 12, 13, 0, 0,
+                                            1, 4, 1, 6, 1, 8, 1, 9, 1, 10, 1, 11, 0, 0, 6, 14, 0, 1};
+  const Case cases[] = {
+      {"rle8", 6, 4, 8, whole8},
+      {"rle8 runs past the row", 8, 2, 8, {20, 3, 0, 0, 2, 4, 5, 6, 0, 1}},
+  };
+  for (const Case& c : cases)
+    expectAsQt(std::string(c.name) + ".bmp", rleBmp(c.w, c.h, c.bpp, c.codes), PictureFormat::Bmp,
+               {Size{}, Size{2, 1}, Size{1, 1}}, 1);
+
+  // Pixels the codes skip or never reach: colour 0 (Qt leaves them as its
+  // memory happened to be); the coded ones as Qt has them.
+  const Case gaps[] = {
+      {"rle8 jumps over pixels and rows", 6, 5, 8, {2, 3, 0, 2, 2, 1, 2, 4, 0, 0, 0, 2, 1, 2, 3, 5, 0, 1}},
+      {"rle8 without its end", 6, 4, 8, {3, 5, 0, 3, 1, 2, 3, 0, 0, 0, 6, 7}},
+      {"rle8 cut in a literal", 6, 4, 8, {3, 5, 0, 5, 1, 2}},
+      // Runs alternate two nibbles; literals hold two pixels a byte.
+      {"rle4", 7, 3, 4, {7, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 0, 0, 0, 3, 0xAB, 0xC0, 0, 0, 2, 0xEF, 0, 1}},
+  };
+  for (const Case& c : gaps) {
+    const std::string bytes = rleBmp(c.w, c.h, c.bpp, c.codes);
+    Bitmap32 out;
+    ASSERT_EQ(PictureLoader().load(write("gaps.bmp", bytes), out), (Size{c.w, c.h})) << c.name;
+    EXPECT_EQ(out.pixel(c.w - 1, 0), 0xFF808080u) << c.name;
+    if (const std::optional<Bitmap32> qt = qtReference(bytes, PictureFormat::Bmp, {}))
+      for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+          if (out.pixel(x, y) != 0xFF808080u) EXPECT_EQ(out.pixel(x, y), qt->pixel(x, y)) << c.name << " " << x << "," << y;
+  }
+
+  // A header claiming 14000 x 14000 over a few codes: shrunk as drawn, the
+  // rows it never reaches in colour 0.
+  Bitmap32 out;
+  EXPECT_EQ(PictureLoader().load(write("lying.bmp", rleBmp(14000, 14000, 8, {2, 3, 0, 1})), out, {100, 100}),
+            (Size{14000, 14000}));
+  EXPECT_EQ(out.pixel(50, 50), 0xFF808080u);
+  // Other depths cannot be run-length coded.
+  std::string bad = rleBmp(6, 4, 8, whole8);
+  bad[28] = 24;
+  EXPECT_THROW(PictureLoader().load(write("bad.bmp", bad), out), PictureError);
+}
+
 }  // namespace
 }  // namespace lantern

@@ -146,14 +146,24 @@ TEST_F(PictureMemory, HostileHeadersFailWithoutALargeAllocation) {
   EXPECT_LT(peakKiB(), kBoundKiB);
 }
 
-TEST_F(PictureMemory, HostileGifsCostTheirCanvasAsDrawn) {
+// A run-length coded bitmap claiming 14000 x 14000 over one run.
+std::string hostileRleBmp() {
+  std::string b = hostileBmp();
+  b[28] = 8;
+  b[30] = 1;  // RLE8
+  b[10] = char(54 + 1024);
+  b += std::string(1024, '\0') + std::string("\x02\x07\x00\x01", 4);
+  return b;
+}
+
+TEST_F(PictureMemory, HostileGifsAndRunLengthBitmapsCostTheirPictureAsDrawn) {
   const PictureLoader loader;
-  {
-    const fs::path p = write("canvas.gif", hostileGifCanvas());
-    ASSERT_LT(fs::file_size(p), 100u);
+  for (const auto& [name, bytes] : {std::pair{"canvas.gif", hostileGifCanvas()}, std::pair{"rle.bmp", hostileRleBmp()}}) {
+    const fs::path p = write(name, bytes);
+    ASSERT_LT(fs::file_size(p), 1200u);
     Bitmap32 out;
-    EXPECT_EQ(loader.load(p, out, {1080, 1080}), (Size{kClaimed, kClaimed}));
-    EXPECT_EQ(out.size(), (Size{1080, 1080}));
+    EXPECT_EQ(loader.load(p, out, {1080, 1080}), (Size{kClaimed, kClaimed})) << name;
+    EXPECT_EQ(out.size(), (Size{1080, 1080})) << name;
   }
   const fs::path p = write("frame.gif", hostileGifFrame());
   for (const Size drawn : {Size{}, Size{10, 10}}) {
