@@ -1,5 +1,7 @@
 // Picture load and composition (the picture path of LoadImage) against
-// vipsthumbnail, and PaintBackground per style.
+// vipsthumbnail, and PaintBackground per style. The pictures: baseline and
+// progressive JPEGs, PNGs plain, interlaced and huge, GIFs plain and
+// interlaced.
 //
 //   show_bench                 set up the pictures, print the comparison table,
 //                              then run the Google Benchmark cases
@@ -81,6 +83,10 @@ std::vector<Picture> pictures() {
        "-resize 8000x6000! -interlace none -quality 90"},
       {"PNG 3840x2160", (kDir / "png-3840x2160.png").string(), "-resize 3840x2160!"},
       {"PNG 14000x14000 paletted", kHugePng, ""},
+      {"PNG 3840x2160 interlaced", (kDir / "png-3840x2160-adam7.png").string(), "-resize 3840x2160! -interlace PNG"},
+      {"GIF 6000x4000", (kDir / "gif-6000x4000.gif").string(), "-resize 6000x4000! -interlace none"},
+      {"GIF 6000x4000 interlaced", (kDir / "gif-6000x4000-interlaced.gif").string(),
+       "-resize 6000x4000! -interlace GIF"},
   };
 }
 

@@ -304,7 +304,6 @@ TEST_F(PictureDecoders, RunLengthBitmapsAsQtDecodesThem) {
                                             1, 4, 1, 6, 1, 8, 1, 9, 1, 10, 1, 11, 0, 0, 6, 14, 0, 1};
   const Case cases[] = {
       {"rle8", 6, 4, 8, whole8},
-      {"rle8 runs past the row", 8, 2, 8, {20, 3, 0, 0, 2, 4, 5, 6, 0, 1}},
   };
   for (const Case& c : cases)
     expectAsQt(std::string(c.name) + ".bmp", rleBmp(c.w, c.h, c.bpp, c.codes), PictureFormat::Bmp,
@@ -328,6 +327,17 @@ TEST_F(PictureDecoders, RunLengthBitmapsAsQtDecodesThem) {
       for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x)
           if (out.pixel(x, y) != 0xFF808080u) EXPECT_EQ(out.pixel(x, y), qt->pixel(x, y)) << c.name << " " << x << "," << y;
+  }
+
+  // A run past the row's end is cut there (Qt's reader lets it run on).
+  {
+    Bitmap32 out;
+    ASSERT_EQ(PictureLoader().load(write("runs.bmp", rleBmp(8, 2, 8, {20, 3, 0, 0, 2, 4, 9, 6, 0, 1})), out),
+              (Size{8, 2}));
+    for (int x = 0; x < 8; ++x) {
+      EXPECT_EQ(out.pixel(x, 0), 0xFF000000u | Pixel((x < 2 ? 4 : 6) * 0x0F1E2D)) << x;
+      EXPECT_EQ(out.pixel(x, 1), 0xFF000000u | Pixel(3 * 0x0F1E2D)) << x;
+    }
   }
 
   // A header claiming 14000 x 14000 over a few codes: shrunk as drawn, the
