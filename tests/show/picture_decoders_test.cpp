@@ -326,7 +326,9 @@ TEST_F(PictureDecoders, RunLengthBitmapsAsQtDecodesThem) {
     if (const std::optional<Bitmap32> qt = qtReference(bytes, PictureFormat::Bmp, {}))
       for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x)
-          if (out.pixel(x, y) != 0xFF808080u) EXPECT_EQ(out.pixel(x, y), qt->pixel(x, y)) << c.name << " " << x << "," << y;
+          if (out.pixel(x, y) != 0xFF808080u) {
+            EXPECT_EQ(out.pixel(x, y), qt->pixel(x, y)) << c.name << " " << x << "," << y;
+          }
   }
 
   // A run past the row's end is cut there (Qt's reader lets it run on).
