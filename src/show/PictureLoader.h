@@ -3,9 +3,11 @@
 // extension) or from a payload entry read where it lies (ByteSource.h,
 // the decoder given): both go through the same decoders. Decoding is bounded: a picture whose decoded size would exceed
 // the loader's pixel cap is refused from its header, before any large
-// allocation, like a damaged file. JPEG, PNG, BMP and TIFF pictures arrive
-// row by row: one that will be drawn much smaller is shrunk on the way
-// (PictureRows.h), and memory follows the rows the file actually holds.
+// allocation, like a damaged file. JPEG, PNG, BMP (run-length coded too),
+// GIF and TIFF pictures arrive row by row, interlaced ones pass by pass: one
+// that will be drawn much smaller is shrunk on the way (PictureRows.h), and
+// memory follows the rows the file actually holds. Icons and the TIFFs the
+// row decoder leaves alone are read whole by Qt.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
