@@ -7,7 +7,9 @@
 # during the movie ends the saver with status 0, its Flash player gone too.
 # The Duration counts from the item's load, and the player's first start
 # (compiling its code) can take many seconds on a busy machine: the Duration
-# and the waits for the movie leave it that time.
+# and the waits for the movie leave it that time. The checks of the movie run
+# on one showing of it: when the movie has ended before they are done, they
+# run on its next showing.
 source "$(dirname "$0")/lib.sh"
 : "${LS_PACK:?LS_PACK names lanternslide-pack}"
 : "${LS_SWFGEN:?LS_SWFGEN names lanternslide-swfgen}"
@@ -30,30 +32,69 @@ saver=$!
 
 # The panel: 321 x 241 at (640 div 2 - 321 div 2, 240 - 241 div 2) = (160, 120).
 now_ms() { date +%s%3N; }
-shot() { import -window root -crop 321x241+160+120 +repage "$1"; }
 traced() { grep -c "^$1" "$WORK/trace" 2>/dev/null || true; }
 loads_above() { [ "$(traced 'SWF moviewidth = 320')" -gt "$1" ]; }
+# Screenshots: the whole screen, the panel cut out of one, a pixel of one.
+shot() { import -window root "$1"; }
+panel_of() { convert "$1" -crop 321x241+160+120 +repage "$2"; }
+pixel_of() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
+# The movie's stage colour inside the panel (above the square's path).
+shows_movie() { [ "$(pixel_of "$1" 320 130)" = 203040 ]; }
+background_around() {
+  local xy
+  for xy in "5 5" "634 474" "150 240" "490 240"; do
+    [ "$(pixel_of "$1" $xy)" = 204080 ] || { echo "($xy) $(pixel_of "$1" $xy)"; return 1; }
+  done
+}
+moved() {
+  local pixels
+  pixels=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+  [ "${pixels%% *}" -gt 100 ] 2>/dev/null
+}
+
+# The checks of one showing of the movie, each on a screenshot that still
+# shows it: the background around it, its pixels moving. Answers 2 when the
+# show has left the movie first (the movie runs 5 s; a very busy machine can
+# take longer than that over the checks): the next showing is checked then.
+check_showing() {
+  local loads=$1 i
+  for i in $(seq 100); do
+    shot "$WORK/a.png"
+    shows_movie "$WORK/a.png" || return 2
+    background_around "$WORK/a.png" >/dev/null && break
+    sleep 0.1
+  done
+  background_around "$WORK/a.png" >/dev/null || fail "background around the movie: $(background_around "$WORK/a.png")"
+  panel_of "$WORK/a.png" "$WORK/a-panel.png"
+  for i in $(seq 200); do
+    shot "$WORK/b.png"
+    shows_movie "$WORK/b.png" || return 2
+    panel_of "$WORK/b.png" "$WORK/b-panel.png"
+    moved "$WORK/a-panel.png" "$WORK/b-panel.png" && break
+    sleep 0.1
+  done
+  moved "$WORK/a-panel.png" "$WORK/b-panel.png" || fail "the movie's pixels do not move"
+  [ "$(traced 'SWF moviewidth = 320')" -eq "$loads" ] || return 2
+}
 
 wait_for pixel_is 320 240 FF0000 || fail "no red picture: $(pixel 320 240)"
 loads_before=$(traced "SWF moviewidth = 320")
 wait_for loads_above "$loads_before" || fail "the movie was not loaded: $(cat "$WORK/trace")"
 load_ms=$(now_ms)
 grep -q "^SWF movieheight = 240$" "$WORK/trace" || fail "no movie height in the trace"
-# The movie's stage colour inside the panel, the background around it.
 WAIT_S=80 wait_for pixel_is 320 130 203040 || fail "the movie is not drawn: $(pixel 320 130)"
 first_ms=$(now_ms)
-for xy in "5 5" "634 474" "150 240" "490 240"; do
-  wait_for pixel_is $xy 204080 || fail "background at ($xy) is $(pixel $xy)"
+checked=no
+for showing in 1 2 3; do
+  loads=$(traced "SWF moviewidth = 320")
+  status=0
+  check_showing "$loads" || status=$?
+  [ "$status" -eq 0 ] && { checked=yes; break; }
+  echo "the show left showing $showing of the movie before its checks were done: $(grep -E "^Flash" "$WORK/trace")"
+  WAIT_S=30 wait_for loads_above "$loads" || fail "the movie was not loaded again"
+  WAIT_S=30 wait_for pixel_is 320 130 203040 || fail "the movie is not drawn again: $(pixel 320 130)"
 done
-shot "$WORK/a.png"
-moved() {
-  shot "$WORK/b.png"
-  local pixels
-  pixels=$(compare -metric AE "$WORK/a.png" "$WORK/b.png" null: 2>&1 || true)
-  [ "${pixels%% *}" -gt 100 ] 2>/dev/null
-}
-wait_for moved || fail "the movie's pixels do not move"
-[ "$(traced 'SWF moviewidth = 320')" -eq $((loads_before + 1)) ] || fail "the movie ended before its checks: $(grep -E "^Flash" "$WORK/trace")"
+[ "$checked" = yes ] || fail "no showing of the movie lasted through its checks"
 
 # Its own stop ends the item: blue follows, long before the Duration.
 WAIT_S=60 wait_for pixel_is 320 240 0000FF || fail "the show did not move on after the movie: $(pixel 320 240)"
