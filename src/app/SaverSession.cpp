@@ -106,6 +106,10 @@ void SaverSession::startSaver() {
     if (SurfaceView* form = window_->createSecondMonitorForm()) second_ = &form->surface();
   }
 
+  // Frames reach the display from the screen picture itself. The view's
+  // native window is made now, when the window is about to be shown (a
+  // failed start shows only its message).
+  window_->primaryView()->shareScreenWithDisplay();
   if (launch_.hostWindow) {
     if (!window_->embedInto(*launch_.hostWindow, size))
       return failStart("cannot use window " + launch_.windowText);

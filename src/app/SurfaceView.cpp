@@ -14,7 +14,58 @@ SurfaceView::SurfaceView(QWidget* parent) : QWidget(parent) {
 
 SurfaceView::~SurfaceView() { surface_.setRepaintRequest({}); }
 
+bool SurfaceView::shareScreenWithDisplay() {
+  if (shared_) return true;
+  shared_ = platform::X11SharedPixels::open();
+  if (!shared_) return false;
+  surface_.setScreenMemory(shared_.get());
+  // The window's own pixels come from the shared picture; Qt's backing store
+  // keeps out of it.
+  setAttribute(Qt::WA_NativeWindow);
+  setAttribute(Qt::WA_PaintOnScreen);
+  if (!shared_->suits(platform::X11WindowId(winId()))) {
+    setAttribute(Qt::WA_PaintOnScreen, false);
+    surface_.setScreenMemory(nullptr);
+    shared_.reset();
+    return false;
+  }
+  return true;
+}
+
+bool SurfaceView::drawsFromSharedScreen() const {
+  return shared_ && surface_.screen().holdsMemoryOf(shared_.get()) && devicePixelRatio() == 1;
+}
+
+QPaintEngine* SurfaceView::paintEngine() const {
+  return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
+}
+
+void SurfaceView::paintShared(const QRegion& region) {
+  const auto window = platform::X11WindowId(winId());
+  const Bitmap32& screen = surface_.screen();
+  const QRect pictureRect(0, 0, screen.width(), screen.height());
+  for (const QRect& q : region) {
+    const QRect inside = q & pictureRect;
+    if (!inside.isEmpty())
+      shared_->put(window, screen, Rect{inside.left(), inside.top(), inside.right() + 1, inside.bottom() + 1});
+    for (const QRect& o : QRegion(q) - QRegion(pictureRect))
+      shared_->fillBlack(window, Rect{o.left(), o.top(), o.right() + 1, o.bottom() + 1});
+  }
+  shared_->flush();
+}
+
 void SurfaceView::paintEvent(QPaintEvent* event) {
+  if (testAttribute(Qt::WA_PaintOnScreen)) {
+    if (drawsFromSharedScreen()) {
+      paintShared(event->region());
+    } else {
+      // The screen picture could not get shared memory (a resize beyond what
+      // the display would attach): back to painting through Qt.
+      setAttribute(Qt::WA_PaintOnScreen, false);
+      update();
+    }
+    return;
+  }
   QPainter painter(this);
   const Bitmap32& screen = surface_.screen();
   const QRect pictureRect(0, 0, screen.width(), screen.height());

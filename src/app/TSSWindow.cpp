@@ -95,6 +95,7 @@ SurfaceView* TSSWindow::createSecondMonitorForm() {
   form->setAttribute(Qt::WA_NativeWindow);
   form->winId();
   form->windowHandle()->setScreen(screen);
+  form->shareScreenWithDisplay();
   form->surface().resize(sizeOf(screen->geometry()));
   form->setGeometry(screen->geometry());
   form->showFullScreen();

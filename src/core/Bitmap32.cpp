@@ -14,7 +14,11 @@ void Bitmap32::resize(int width, int height) {
   if (capacity_ < n) {
     pixels_.reset();  // the old block goes before the new one comes
     capacity_ = 0;
-    pixels_.reset(new Pixel[n]);  // default-initialised: not cleared
+    Pixel* shared = memory_ ? memory_->allocate(n) : nullptr;
+    if (shared)
+      pixels_ = std::unique_ptr<Pixel[], PixelRelease>(shared, PixelRelease{memory_});
+    else
+      pixels_ = std::unique_ptr<Pixel[], PixelRelease>(new Pixel[n], PixelRelease{});  // default-initialised: not cleared
     capacity_ = n;
   }
   width_ = width;
@@ -39,12 +43,18 @@ void Bitmap32::swap(Bitmap32& other) noexcept {
   std::swap(height_, other.height_);
   std::swap(capacity_, other.capacity_);
   std::swap(pixels_, other.pixels_);
+  std::swap(memory_, other.memory_);
 }
 
 void Bitmap32::clear() {
   pixels_.reset();
   capacity_ = 0;
   width_ = height_ = 0;
+}
+
+void Bitmap32::useMemory(PixelMemory* memory) {
+  clear();
+  memory_ = memory;
 }
 
 bool operator==(const Bitmap32& a, const Bitmap32& b) {

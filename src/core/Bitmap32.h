@@ -11,9 +11,21 @@
 #include <vector>
 
 #include "core/Color.h"
+#include "core/PixelMemory.h"
 #include "core/Rect.h"
 
 namespace lantern {
+
+// Gives a picture's pixels back to where they came from.
+struct PixelRelease {
+  PixelMemory* memory = nullptr;  // null: the heap
+  void operator()(Pixel* p) const noexcept {
+    if (memory)
+      memory->release(p);
+    else
+      delete[] p;
+  }
+};
 
 class Bitmap32 {
  public:
@@ -72,6 +84,13 @@ class Bitmap32 {
   void assign(const Bitmap32& other);
   // Releases the pixel memory.
   void clear();
+  // Where later allocations come from (null: the heap). The pixels held now
+  // are released and the size becomes 0 x 0.
+  void useMemory(PixelMemory* memory);
+  // Whether the pixels held now came from memory (not from the heap).
+  [[nodiscard]] bool holdsMemoryOf(const PixelMemory* memory) const {
+    return memory && pixels_ && pixels_.get_deleter().memory == memory;
+  }
 
   friend bool operator==(const Bitmap32& a, const Bitmap32& b);
 
@@ -79,7 +98,8 @@ class Bitmap32 {
   int width_ = 0;
   int height_ = 0;
   std::size_t capacity_ = 0;  // pixels
-  std::unique_ptr<Pixel[]> pixels_;
+  std::unique_ptr<Pixel[], PixelRelease> pixels_;
+  PixelMemory* memory_ = nullptr;
 };
 
 }  // namespace lantern

@@ -10,6 +10,13 @@ void Surface::resize(Size size) {
   invalidate(screen_.rect());
 }
 
+void Surface::setScreenMemory(PixelMemory* memory) {
+  const Size size = screen_.size();
+  screen_.useMemory(memory);
+  screen_.resize(size.width, size.height, 0xFF000000);
+  invalidate(screen_.rect());
+}
+
 void Surface::copyToScreen(const Bitmap32& src, Rect srcRect, Rect dstRect) {
   blit(screen_, dstRect, src, srcRect);
   invalidate(dstRect);

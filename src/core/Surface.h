@@ -27,6 +27,10 @@ class Surface {
   [[nodiscard]] Bitmap32& bitmap() { return bitmap_; }
   [[nodiscard]] const Bitmap32& bitmap() const { return bitmap_; }
   [[nodiscard]] const Bitmap32& screen() const { return screen_; }
+  // Where the screen picture's pixels live (null: the heap), e.g. memory the
+  // display reads them from. The screen keeps its size, turns black and is
+  // repainted whole.
+  void setScreenMemory(PixelMemory* memory);
 
   // Copies srcRect of src onto dstRect of the screen (stretched when the two
   // differ in size) and requests a repaint of what changed.

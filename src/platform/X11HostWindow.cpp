@@ -7,22 +7,21 @@
 #include <QGuiApplication>
 #include <xcb/xcb.h>
 
-namespace lantern::platform {
-namespace {
+#include "platform/XcbConnection.h"
 
-xcb_connection_t* connection() {
+namespace lantern::platform {
+xcb_connection_t* qtXcbConnection() {
   auto* app = qGuiApp;
   if (!app) return nullptr;
   auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
   return x11 ? x11->connection() : nullptr;
 }
 
-}  // namespace
 
-bool runningOnX11() { return connection() != nullptr; }
+bool runningOnX11() { return qtXcbConnection() != nullptr; }
 
 std::optional<Size> x11WindowSize(X11WindowId id) {
-  xcb_connection_t* c = connection();
+  xcb_connection_t* c = qtXcbConnection();
   if (!c) return std::nullopt;
   xcb_generic_error_t* error = nullptr;
   std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
@@ -33,7 +32,7 @@ std::optional<Size> x11WindowSize(X11WindowId id) {
 }
 
 std::unique_ptr<X11HostWindow> X11HostWindow::watch(X11WindowId id, Callbacks callbacks) {
-  xcb_connection_t* c = connection();
+  xcb_connection_t* c = qtXcbConnection();
   if (!c) return nullptr;
   // Select first, then read the size: a resize in between is then reported
   // by an event, and a window destroyed before the select fails the request.

@@ -233,9 +233,13 @@ void PaintBackground(Bitmap32& canvas, int style, std::uint32_t color1, std::uin
                      Rect area) {
   const int W = area.right, H = area.bottom;
   if (W <= 0 || H <= 0) return;
-  // The pattern is built in a scratch picture kept between calls, then copied.
-  thread_local Bitmap32 scratch;
-  scratch.resize(W, H);
+  // A pattern over the whole canvas is painted in place (every style writes
+  // every pixel); a part of it is built in a scratch picture kept between
+  // calls, then copied.
+  const bool whole = canvas.width() == W && canvas.height() == H;
+  thread_local Bitmap32 part;
+  if (!whole) part.resize(W, H);
+  Bitmap32& scratch = whole ? canvas : part;
   switch (style) {
     case 1: paintBands(scratch, {color1, color2, 255}, true); break;
     case 2: paintBands(scratch, {color1, color2, 255}, false); break;
@@ -250,7 +254,7 @@ void PaintBackground(Bitmap32& canvas, int style, std::uint32_t color1, std::uin
     case 8: paintQuadrilaterals(scratch, {color1, color2, 255}); break;
     default: scratch.fill(Color32::fromColorRef(color1).pixel()); break;
   }
-  copyRect(canvas, {0, 0}, scratch, scratch.rect());
+  if (!whole) copyRect(canvas, {0, 0}, part, part.rect());
 }
 
 Size backgroundDrawnSize(int W, int H, int mode, Size own) {

@@ -23,7 +23,7 @@ void ShowBackground::paint() {
 }
 
 void ShowBackground::paintAtRead(const payload::PayloadFiles& files, Size size) {
-  bitmap_.resize(size.width, size.height, 0xFF000000);
+  bitmap_.resize(size.width, size.height);  // the pattern writes every pixel
   picture_.reset();
   if (files.hasBackPicture()) {
     const std::unique_ptr<payload::ByteSource> bytes = files.openBackPicture();

@@ -280,7 +280,8 @@ void SlideShow::placePicture(const std::shared_ptr<PictureJob>& job) {
     try {
       // Behind the movie: the background, as a load puts it first.
       const Bitmap32& background = s_.background.bitmap();
-      composite_.resize(job->area.width, job->area.height, 0xFF000000);
+      composite_.resize(job->area.width, job->area.height);
+      if (background.size() != job->area) composite_.fill(0xFF000000);  // else wholly covered
       copyRect(composite_, {0, 0}, background, background.rect());
       outcome = startMovie(job->index, *job->item, std::move(job->file));
     } catch (const std::exception& e) {

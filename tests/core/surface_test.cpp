@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "core/Surface.h"
@@ -58,6 +60,73 @@ TEST(Surface, ResizeBlanksBothPicturesAndRepaintsWhole) {
   EXPECT_EQ(s.surface.bitmap(), Bitmap32(3, 2, 0xFF000000));
   EXPECT_EQ(s.surface.screen(), Bitmap32(3, 2, 0xFF000000));
   EXPECT_EQ(s.repaints, (std::vector<Rect>{{0, 0, 3, 2}}));
+}
+
+// Memory of a fixed number of blocks, like a display that attaches only so
+// many segments; what it hands out must all come back.
+class BlockMemory final : public PixelMemory {
+ public:
+  explicit BlockMemory(int blocks) : left_(blocks) {}
+  ~BlockMemory() override { EXPECT_TRUE(out_.empty()) << "blocks not given back"; }
+  Pixel* allocate(std::size_t pixels) noexcept override {
+    if (left_ == 0) return nullptr;
+    --left_;
+    auto block = std::make_unique<Pixel[]>(pixels);
+    Pixel* p = block.get();
+    out_[p] = std::move(block);
+    return p;
+  }
+  void release(Pixel* p) noexcept override { EXPECT_EQ(out_.erase(p), 1u); }
+  [[nodiscard]] bool owns(const Pixel* p) const { return out_.count(const_cast<Pixel*>(p)) == 1; }
+
+ private:
+  int left_;
+  std::map<Pixel*, std::unique_ptr<Pixel[]>> out_;
+};
+
+TEST(Surface, ScreenInOtherMemory) {
+  BlockMemory memory(2);
+  {
+    RecordingSurface s;
+    s.surface.fillScreen(Rect{0, 0, 8, 6}, 0xFFFFFFFF);
+    s.repaints.clear();
+    s.surface.setScreenMemory(&memory);
+    // Same size, black, repainted whole, and held in the memory.
+    EXPECT_EQ(s.surface.screen(), Bitmap32(8, 6, 0xFF000000));
+    EXPECT_EQ(s.repaints, (std::vector<Rect>{{0, 0, 8, 6}}));
+    EXPECT_TRUE(s.surface.screen().holdsMemoryOf(&memory));
+    EXPECT_TRUE(memory.owns(s.surface.screen().bits()));
+    EXPECT_FALSE(s.surface.bitmap().holdsMemoryOf(&memory));
+
+    // Drawing works as on the heap; a copy of the screen lives on the heap.
+    Bitmap32 red(4, 4, 0xFFFF0000);
+    s.surface.copyToScreen(red, red.rect(), Rect{6, 4, 10, 8});
+    EXPECT_EQ(s.surface.screen().pixel(7, 5), 0xFFFF0000u);
+    const Bitmap32 copy = s.surface.screen();
+    EXPECT_FALSE(copy.holdsMemoryOf(&memory));
+    EXPECT_EQ(copy, s.surface.screen());
+
+    // Smaller keeps the block; larger takes the second one.
+    s.surface.resize({4, 3});
+    EXPECT_TRUE(s.surface.screen().holdsMemoryOf(&memory));
+    s.surface.resize({16, 12});
+    EXPECT_TRUE(s.surface.screen().holdsMemoryOf(&memory));
+    EXPECT_EQ(s.surface.screen(), Bitmap32(16, 12, 0xFF000000));
+    // A memory that has nothing left: the heap takes over.
+    s.surface.resize({32, 24});
+    EXPECT_FALSE(s.surface.screen().holdsMemoryOf(&memory));
+    EXPECT_EQ(s.surface.screen(), Bitmap32(32, 24, 0xFF000000));
+  }
+  // The surface is gone: every block came back (checked by the memory).
+}
+
+TEST(Surface, ScreenBackOnTheHeap) {
+  BlockMemory memory(1);
+  RecordingSurface s;
+  s.surface.setScreenMemory(&memory);
+  s.surface.setScreenMemory(nullptr);
+  EXPECT_FALSE(s.surface.screen().holdsMemoryOf(&memory));
+  EXPECT_EQ(s.surface.screen(), Bitmap32(8, 6, 0xFF000000));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 # Shared pieces of the real-window tests. Source it; it starts nothing itself.
-#   start_xvfb [WxH]   starts Xvfb on a free display, exports DISPLAY
+#   start_xvfb [WxH [OPTION...]]   starts Xvfb on a free display, exports DISPLAY
 #   wait_for CMD...    retries CMD for up to 20 s, or $WAIT_S s when set (a hang
 #                      guard, not a timing test)
 #   pixel X Y          colour of a root-window pixel as RRGGBB
@@ -32,9 +32,10 @@ spawn() { "$@" & PIDS+=($!); }
 
 start_xvfb() {
   local geometry=${1:-800x600}
+  shift || true
   # Xvfb picks a free display number itself and writes it to fd 3, so tests
   # running side by side never share a server.
-  Xvfb -displayfd 3 -noreset -nolisten tcp -br -screen 0 "${geometry}x24" \
+  Xvfb -displayfd 3 -noreset -nolisten tcp -br -screen 0 "${geometry}x24" "$@" \
     3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   PIDS+=($!)
   wait_for test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"

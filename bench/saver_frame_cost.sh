@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# What a transition frame costs the saver in its real window under Xvfb,
+# against the effect's own cost (lanternslide-fx --bench: the effect and its
+# copies into a picture, nothing else), paired for one or two engines (e.g.
+# this build against an older one):
+#
+#   bench/saver_frame_cost.sh BUILD_DIR [OTHER_ENGINE]
+#
+# For each screen size and effect a saver with two full-screen pictures
+# (display time 1 s, speed SPEED, default 6) runs CYCLES item changes
+# (default 3) with that effect and the same number without one (effect 0: a
+# plain copy). The difference of the saver's CPU time (utime + stime), over
+# the frames the effect draws, is the saver's CPU per shown frame; the
+# difference of the wall times over the frames is the frame time (the frame
+# interval is 9 ms). Item changes are seen in the trace ("Loading from file").
+# Report only: nothing is checked. The machine's load is printed; on a shared
+# machine run it twice.
+set -euo pipefail
+BUILD=$(cd "${1:?usage: saver_frame_cost.sh BUILD_DIR [OTHER_ENGINE]}" && pwd)
+ENGINES=("$BUILD/bin/lanternslide")
+[ -n "${2:-}" ] && ENGINES+=("$2")
+SIZES=${SIZES:-"1920x1080 3840x2160"}
+EFFECTS=${EFFECTS:-"115 112 9"}
+SPEED=${SPEED:-6}
+CYCLES=${CYCLES:-3}
+PACK="$BUILD/tools/pack/lanternslide-pack"
+FX="$BUILD/tools/fx/lanternslide-fx"
+HZ=$(getconf CLK_TCK)
+
+WORK=$(mktemp -d)
+PIDS=()
+cleanup() { for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$WORK"; }
+trap cleanup EXIT
+export XDG_RUNTIME_DIR="$WORK/run" XDG_CONFIG_HOME="$WORK/config"
+mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+
+now_ms() { date +%s%3N; }
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+loads() { if [ -f "$1" ]; then grep -c "Loading from file" "$1" || true; else echo 0; fi; }
+
+# frames_for W: the speed rule's frame count for the window width.
+frames_for() {
+  case $1 in
+    800) echo "800 600 400 200 100 60 40 20 8 4" | cut -d' ' -f"$SPEED" ;;
+    1024) echo "1024 768 400 256 128 64 32 16 8 4" | cut -d' ' -f"$SPEED" ;;
+    *) echo $(( ($1 / SPEED) / 4 * 4 )) ;;
+  esac
+}
+
+# run ENGINE EFFECT: prints "CPU_MS WALL_MS" over CYCLES item changes, from
+# the second change on (the first item and the start are left out).
+run() {
+  local engine=$1 effect=$2 saver="$WORK/saver"
+  "$PACK" --engine "$engine" -o "$saver" --no-check --set Seconds=1 --set Stretch=1 --set Loop=1 \
+    --set EffectSpeed="$SPEED" --string Effect="$effect" --set ExitKeyboard=1 \
+    --item "$WORK/a.png" --item "$WORK/b.png" >/dev/null
+  LANTERNSLIDE_TRACE="$WORK/trace" "$saver" /s >/dev/null 2>&1 &
+  local pid=$! n t0 c0
+  PIDS+=("$pid")
+  until [ "$(loads "$WORK/trace")" -ge 2 ]; do sleep 0.02; done
+  t0=$(now_ms); c0=$(ticks "$pid")
+  until [ "$(loads "$WORK/trace")" -ge $((2 + CYCLES)) ]; do sleep 0.02; done
+  echo "$(( ($(ticks "$pid") - c0) * 1000 / HZ )) $(( $(now_ms) - t0 ))"
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  rm -f "$WORK/trace"
+}
+
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; speed $SPEED, $CYCLES item changes per run"
+for i in "${!ENGINES[@]}"; do echo "engine $((i + 1)): ${ENGINES[$i]}"; done
+printf '%-10s %-34s %7s %9s' size effect frames "fx ms/f"
+for i in "${!ENGINES[@]}"; do printf ' | %-27s' "engine $((i + 1)): cpu ms/f (x fx), frame ms"; done
+echo
+for size in $SIZES; do
+  w=${size%x*} h=${size#*x}
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${size}x24" 3>"$WORK/display" >/dev/null 2>&1 &
+  xvfb=$!
+  PIDS+=("$xvfb")
+  for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+  export DISPLAY=":$(head -1 "$WORK/display")"
+  convert -size "$size" gradient:red-blue "$WORK/a.png"
+  convert -size "$size" pattern:checkerboard -fill yellow -colorize 30 "$WORK/b.png"
+  n=$(frames_for "$w")
+  for effect in $EFFECTS; do
+    read -r frames fxms < <("$FX" --bench --effect "$effect" --size "$size" --frames "$n" \
+      --old "$WORK/a.png" --new "$WORK/b.png" | awk '/^frames/ { print $2, $4 }')
+    name=$("$FX" --list | awk -v e="$effect" '$1 == e { $1 = ""; sub(/ +[a-z]+ [0-9]+$/, ""); print substr($0, 2) }')
+    printf '%-10s %-34s %7d %9.3f' "$size" "$effect $name" "$frames" "$fxms"
+    for engine in "${ENGINES[@]}"; do
+      read -r cpu_e wall_e < <(run "$engine" "$effect")
+      read -r cpu_0 wall_0 < <(run "$engine" "")
+      awk -v ce="$cpu_e" -v we="$wall_e" -v c0="$cpu_0" -v w0="$wall_0" -v f="$frames" -v k="$CYCLES" -v fx="$fxms" \
+        'BEGIN { cpu = (ce - c0) / (f * k); printf " | %8.3f (%4.1fx) %9.2f      ", cpu, cpu / fx, (we - w0) / (f * k) }'
+    done
+    echo
+  done
+  kill "$xvfb"; wait "$xvfb" 2>/dev/null || true
+  rm -f "$WORK/display"
+done

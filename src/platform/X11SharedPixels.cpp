@@ -1,0 +1,147 @@
+#include "platform/X11SharedPixels.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstdlib>
+#include <limits>
+
+#include <xcb/shm.h>
+
+#include "platform/XcbConnection.h"
+
+namespace lantern::platform {
+namespace {
+
+template <class Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <class Reply>
+ReplyPtr<Reply> own(Reply* r) {
+  return ReplyPtr<Reply>(r, &std::free);
+}
+
+// Whether pixels of this visual are 0x00RRGGBB words in our byte order.
+bool visualIsRgb32(const xcb_setup_t* setup, xcb_visualid_t visual) {
+  if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
+  bool depth24Is32Bits = false;
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+    if (f.data->depth == 24) depth24Is32Bits = f.data->bits_per_pixel == 32;
+  if (!depth24Is32Bits) return false;
+  for (auto s = xcb_setup_roots_iterator(setup); s.rem; xcb_screen_next(&s))
+    for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d))
+      for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+        if (v.data->visual_id == visual)
+          return d.data->depth == 24 && v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR &&
+                 v.data->red_mask == 0xFF0000 && v.data->green_mask == 0xFF00 && v.data->blue_mask == 0xFF;
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<X11SharedPixels> X11SharedPixels::open() {
+  xcb_connection_t* c = qtXcbConnection();
+  if (!c) return nullptr;
+  const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_shm_id);
+  if (!ext || !ext->present) return nullptr;
+  if (!own(xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr))) return nullptr;
+  return std::unique_ptr<X11SharedPixels>(new X11SharedPixels());
+}
+
+X11SharedPixels::~X11SharedPixels() {
+  xcb_connection_t* c = qtXcbConnection();
+  for (const auto& [pixels, segment] : segments_) {
+    if (c) xcb_shm_detach(c, segment.xid);
+    shmdt(pixels);
+  }
+  if (c) {
+    for (const auto& [id, window] : windows_)
+      if (window.gc) xcb_free_gc(c, window.gc);
+    xcb_flush(c);
+  }
+}
+
+Pixel* X11SharedPixels::allocate(std::size_t pixels) noexcept {
+  xcb_connection_t* c = qtXcbConnection();
+  if (!c || pixels == 0 || pixels > std::numeric_limits<std::size_t>::max() / sizeof(Pixel)) return nullptr;
+  const int shmid = shmget(IPC_PRIVATE, pixels * sizeof(Pixel), IPC_CREAT | 0600);
+  if (shmid < 0) return nullptr;
+  void* address = shmat(shmid, nullptr, 0);
+  const bool attached = address != reinterpret_cast<void*>(-1);
+  Segment segment{0, shmid};
+  bool shared = false;
+  if (attached) {
+    // The server only reads from it.
+    segment.xid = xcb_generate_id(c);
+    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, segment.xid, std::uint32_t(shmid), 1));
+    shared = error == nullptr;  // a server on another machine cannot attach it
+    std::free(error);
+  }
+  // Marked for removal at once: it goes when both sides have let go, also
+  // when this process dies.
+  shmctl(shmid, IPC_RMID, nullptr);
+  if (!shared) {
+    if (attached) shmdt(address);
+    return nullptr;
+  }
+  auto* p = static_cast<Pixel*>(address);
+  segments_[p] = segment;
+  return p;
+}
+
+void X11SharedPixels::release(Pixel* pixels) noexcept {
+  const auto it = segments_.find(pixels);
+  if (it == segments_.end()) return;
+  if (xcb_connection_t* c = qtXcbConnection()) xcb_shm_detach(c, it->second.xid);
+  shmdt(pixels);
+  segments_.erase(it);
+}
+
+X11SharedPixels::Window& X11SharedPixels::windowOf(X11WindowId id) {
+  const auto found = windows_.find(id);
+  if (found != windows_.end()) return found->second;
+  Window& w = windows_[id];
+  xcb_connection_t* c = qtXcbConnection();
+  if (!c) return w;
+  const auto geometry = own(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+  const auto attributes = own(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
+  w.suits = geometry && attributes && geometry->depth == 24 && visualIsRgb32(xcb_get_setup(c), attributes->visual);
+  if (w.suits) {
+    w.gc = xcb_generate_id(c);
+    const std::uint32_t values[] = {0 /* foreground: black */, 0 /* no graphics exposures */};
+    xcb_create_gc(c, w.gc, id, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
+  }
+  return w;
+}
+
+bool X11SharedPixels::suits(X11WindowId window) { return windowOf(window).suits; }
+
+bool X11SharedPixels::put(X11WindowId window, const Bitmap32& picture, Rect r) {
+  xcb_connection_t* c = qtXcbConnection();
+  const auto segment = segments_.find(picture.bits());
+  if (!c || segment == segments_.end() || picture.width() > 0xFFFF || picture.height() > 0xFFFF) return false;
+  const Window& w = windowOf(window);
+  if (!w.suits) return false;
+  r = r.clippedTo(picture.size());
+  if (r.isEmpty()) return true;
+  xcb_shm_put_image(c, window, w.gc, std::uint16_t(picture.width()), std::uint16_t(picture.height()),
+                    std::uint16_t(r.left), std::uint16_t(r.top), std::uint16_t(r.width()),
+                    std::uint16_t(r.height()), std::int16_t(r.left), std::int16_t(r.top), 24,
+                    XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment->second.xid, 0);
+  return true;
+}
+
+void X11SharedPixels::fillBlack(X11WindowId window, Rect r) {
+  xcb_connection_t* c = qtXcbConnection();
+  const Window& w = windowOf(window);
+  if (!c || !w.suits || r.isEmpty()) return;
+  const xcb_rectangle_t box{std::int16_t(r.left), std::int16_t(r.top), std::uint16_t(r.width()),
+                            std::uint16_t(r.height())};
+  xcb_poly_fill_rectangle(c, window, w.gc, 1, &box);
+}
+
+void X11SharedPixels::flush() {
+  if (xcb_connection_t* c = qtXcbConnection()) xcb_flush(c);
+}
+
+}  // namespace lantern::platform

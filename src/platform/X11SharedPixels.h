@@ -1,0 +1,60 @@
+#pragma once
+// Pictures that the X server reads straight from this process's memory
+// (the MIT-SHM extension). A frame drawn into such a picture reaches a
+// window by one request that names its rectangle: the server copies the
+// pixels from the shared memory, and nothing is copied on our side.
+//
+// Main thread only: it uses Qt's connection to the display. Windows must be
+// 24 bits deep with 32-bit pixels 0x00RRGGBB (the layout of our pixels, the
+// alpha byte ignored); put() answers false for any other window.
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "core/Bitmap32.h"
+#include "core/PixelMemory.h"
+#include "platform/X11HostWindow.h"
+
+namespace lantern::platform {
+
+class X11SharedPixels final : public PixelMemory {
+ public:
+  // Null when the application does not run on X11 or the display has no
+  // MIT-SHM. A display on another machine is found out at the first
+  // allocation, which then answers null.
+  [[nodiscard]] static std::unique_ptr<X11SharedPixels> open();
+  ~X11SharedPixels() override;
+  X11SharedPixels(const X11SharedPixels&) = delete;
+  X11SharedPixels& operator=(const X11SharedPixels&) = delete;
+
+  // A segment attached to the display, or null when none can be had.
+  [[nodiscard]] Pixel* allocate(std::size_t pixels) noexcept override;
+  void release(Pixel* pixels) noexcept override;
+
+  // Whether window can be drawn from pictures of ours.
+  [[nodiscard]] bool suits(X11WindowId window);
+  // Shows r of picture (its pixels from this memory) at the same place in
+  // window; false when it cannot (a picture on the heap, an unsuitable window).
+  bool put(X11WindowId window, const Bitmap32& picture, Rect r);
+  // Fills r of window with black.
+  void fillBlack(X11WindowId window, Rect r);
+  // Sends the requests made so far.
+  void flush();
+
+ private:
+  struct Segment {
+    std::uint32_t xid = 0;  // the server's name for it
+    int shmid = -1;
+  };
+  struct Window {
+    bool suits = false;
+    std::uint32_t gc = 0;
+  };
+  X11SharedPixels() = default;
+  Window& windowOf(X11WindowId id);
+
+  std::map<const Pixel*, Segment> segments_;
+  std::map<X11WindowId, Window> windows_;
+};
+
+}  // namespace lantern::platform

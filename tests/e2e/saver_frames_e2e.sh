@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Transition frames in the real window, drawn from memory shared with the X
+# server when the display offers it (MIT-SHM) and through Qt's painting when
+# it does not: a long wipe from a gradient to a checkerboard, both as large
+# as the screen and shown unscaled. While it runs, every pixel on the screen
+# is the old or the new picture's pixel at that place (nothing shifted, no
+# other colour); at its end the screen is the new picture exactly. With
+# MIT-SHM the saver holds a shared segment; without it, none.
+source "$(dirname "$0")/lib.sh"
+: "${LS_PACK:?LS_PACK names lanternslide-pack}"
+
+convert -size 640x480 gradient:'#ff2040-#2040ff' -depth 8 "PNG24:$WORK/old.png"
+convert -size 640x480 pattern:checkerboard -fill '#e0c020' -colorize 40 -depth 8 "PNG24:$WORK/new.png"
+# Effect 23 uncovers the new picture in place, strip by strip; at speed 1
+# it takes 640 frames (over 5 s).
+"$LS_PACK" --engine "$LANTERNSLIDE" -o "$WORK/saver" \
+  --set Seconds=1 --set DisplayOrder=0 --set Stretch=2 --set EffectSpeed=1 --string Effect=23 \
+  --set ExitKeyboard=1 --set BackColor1=#000000 --item "$WORK/old.png" --item "$WORK/new.png" ||
+  fail "lanternslide-pack failed"
+
+# differs A B: the number of pixels in which two pictures differ.
+differs() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
+
+# screen_is PICTURE: whether the screen shows exactly that picture.
+screen_is() {
+  import -window root "$WORK/now.png"
+  [ "$(differs "$WORK/now.png" "$1")" = 0 ]
+}
+
+# from_either SHOT: the number of pixels of SHOT that are neither the old
+# nor the new picture's pixel at that place.
+from_either() {
+  convert "$1" "$WORK/old.png" -compose difference -composite "$WORK/d_old.png"
+  convert "$1" "$WORK/new.png" -compose difference -composite "$WORK/d_new.png"
+  convert "$WORK/d_old.png" "$WORK/d_new.png" -compose darken -composite \
+    -separate -evaluate-sequence max -threshold 0 -format '%[fx:round(mean*w*h)]' info:
+}
+
+# show XVFB_OPTION... : runs the show on a display of its own and checks it.
+show() {
+  start_xvfb 640x480 "$@"
+  spawn "$WORK/saver" /s
+  local saver=$! shot="$WORK/shot.png" i mid=
+  # Wait for the old picture, then catch the wipe on its way.
+  WAIT_S=60 wait_for screen_is "$WORK/old.png" || fail "the old picture never showed ($*)"
+  for i in $(seq 1 200); do
+    import -window root "$shot"
+    if [ "$(differs "$shot" "$WORK/old.png")" != 0 ] && [ "$(differs "$shot" "$WORK/new.png")" != 0 ]; then
+      mid=1
+      break
+    fi
+    sleep 0.05
+  done
+  [ -n "$mid" ] || fail "never saw the wipe under way ($*)"
+  local stray
+  stray=$(from_either "$shot")
+  [ "$stray" = 0 ] || fail "$stray pixels in a frame are from neither picture ($*)"
+
+  local segments
+  segments=$(grep -c SYSV "/proc/$saver/maps" || true)
+  case " $* " in
+    *" -extension MIT-SHM "*) [ "$segments" = 0 ] || fail "a shared segment without MIT-SHM" ;;
+    *) [ "$segments" -ge 1 ] || fail "no shared segment with MIT-SHM" ;;
+  esac
+
+  # The end of the wipe: the new picture exactly (the next change comes a
+  # second later at the earliest, and brings the old picture back).
+  WAIT_S=60 wait_for screen_is "$WORK/new.png" || fail "the end of the wipe is not the new picture ($*)"
+  xdotool key space
+  local status=0
+  wait_exit "$saver" || status=$?
+  [ "$status" -eq 0 ] || fail "a key press: status $status ($*)"
+}
+
+show
+show -extension MIT-SHM
+echo PASS
