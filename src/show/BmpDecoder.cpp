@@ -56,13 +56,22 @@ struct Layout {
   bool rle = false;        // run-length coded (RLE8, RLE4): bottom-up, no fixed stride
   Channel r, g, b, a;
   std::vector<Pixel> palette;
+  std::int64_t maskOffset = 0;  // an icon's AND mask (0: none)
+  std::int64_t maskStride = 0;
 };
 
-// Reads the headers; nullopt for an encoding left to others.
-std::optional<Layout> readLayout(payload::ByteSource& f, std::int64_t maxPixels) {
+// Reads the headers; nullopt for an encoding left to others. An icon's
+// bitmap has no file header: its info header comes first, its pixels
+// right after the palette, its height counts the image and the mask.
+std::optional<Layout> readLayout(payload::ByteSource& f, std::int64_t maxPixels, bool icon) {
   std::array<std::uint8_t, 14 + 124> h{};
-  readAt(f, 0, h.data(), 18);
-  if (h[0] != 'B' || h[1] != 'M') throw PictureError("BMP: not a bitmap");
+  const std::int64_t info = icon ? 0 : 14;  // where the info header starts
+  if (icon) {
+    readAt(f, 0, &h[14], 4);
+  } else {
+    readAt(f, 0, h.data(), 18);
+    if (h[0] != 'B' || h[1] != 'M') throw PictureError("BMP: not a bitmap");
+  }
   const std::uint32_t headerSize = le32(&h[14]);
   Layout l;
   l.dataOffset = le32(&h[10]);
@@ -71,26 +80,34 @@ std::optional<Layout> readLayout(payload::ByteSource& f, std::int64_t maxPixels)
   int paletteEntrySize = 4;
   std::int64_t masksAt = 0;
   if (headerSize == 12) {  // OS/2 core header
-    readAt(f, 14, &h[14], 12);
+    readAt(f, info, &h[14], 12);
     l.size = {le16(&h[18]), le16(&h[20])};
+    if (icon) l.size.height /= 2;
     if (l.size.isEmpty()) throw PictureError("BMP: bad size");
     l.bpp = le16(&h[24]);
     paletteEntrySize = 3;
   } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||
              headerSize == 124) {
-    readAt(f, 14, &h[14], headerSize);
+    readAt(f, info, &h[14], headerSize);
     const std::int32_t w = std::int32_t(le32(&h[18])), hh = std::int32_t(le32(&h[22]));
-    if (w <= 0 || hh == 0 || hh == INT32_MIN) throw PictureError("BMP: bad size");
+    if (w <= 0 || hh == 0 || hh == INT32_MIN || (icon && hh < 0)) throw PictureError("BMP: bad size");
     l.size = {w, hh < 0 ? -hh : hh};
+    if (icon) l.size.height /= 2;
     l.bottomUp = hh > 0;
     l.bpp = le16(&h[28]);
     compression = le32(&h[30]);
     colours = le32(&h[46]);
-    masksAt = headerSize == 40 ? 14 + 40 : 0;
+    masksAt = headerSize == 40 ? info + 40 : 0;
+  } else if (icon) {
+    throw PictureError("BMP: unknown icon header");
   } else {
     return std::nullopt;
   }
+  if (l.size.isEmpty()) throw PictureError("BMP: bad size");
   if (le16(&h[headerSize == 12 ? 22 : 26]) != 1) throw PictureError("BMP: bad plane count");
+  if (icon && compression != kRgb && compression != kBitfields && compression != kAlphaBitfields)
+    throw PictureError("BMP: icon of an unknown encoding");
+  std::int64_t masksSize = 0;
   if (compression == kRle8 || compression == kRle4) {
     if (l.bpp != (compression == kRle8 ? 8 : 4)) throw PictureError("BMP: run-length coding of another depth");
     if (!l.bottomUp) throw PictureError("BMP: run-length coding top-down");
@@ -110,7 +127,8 @@ std::optional<Layout> readLayout(payload::ByteSource& f, std::int64_t maxPixels)
     l.bitfields = true;
     std::array<std::uint8_t, 16> m{};
     if (masksAt) {
-      readAt(f, masksAt, m.data(), compression == kAlphaBitfields ? 16 : 12);
+      masksSize = compression == kAlphaBitfields ? 16 : 12;
+      readAt(f, masksAt, m.data(), std::size_t(masksSize));
     } else {
       std::copy_n(&h[14 + 40], 16, m.begin());
       if (headerSize < 56) std::fill_n(&m[12], 4, 0);
@@ -126,11 +144,13 @@ std::optional<Layout> readLayout(payload::ByteSource& f, std::int64_t maxPixels)
     l.b = Channel::of(0x001F);
   }
 
+  std::int64_t paletteSize = 0;
   if (indexed) {
     const std::uint32_t most = 1u << bpp;
     const std::uint32_t n = colours == 0 || colours > most ? most : colours;
     std::vector<std::uint8_t> raw(std::size_t(n) * std::size_t(paletteEntrySize));
-    readAt(f, 14 + std::int64_t(headerSize), raw.data(), raw.size());
+    paletteSize = std::int64_t(raw.size());
+    readAt(f, info + std::int64_t(headerSize), raw.data(), raw.size());
     l.palette.assign(most, 0xFF000000u);  // indexes past the table are black
     for (std::uint32_t i = 0; i < n; ++i) {
       const std::uint8_t* e = &raw[std::size_t(i) * std::size_t(paletteEntrySize)];
@@ -142,11 +162,18 @@ std::optional<Layout> readLayout(payload::ByteSource& f, std::int64_t maxPixels)
   // the header says.
   if (l.size.area() > maxPixels || l.size.area() > Bitmap32::kMaxPixels)
     throw PictureError("BMP: picture too large");
-  if (l.dataOffset < 14) throw PictureError("BMP: bad data offset");
+  if (icon) l.dataOffset = info + std::int64_t(headerSize) + masksSize + paletteSize;
+  if (l.dataOffset < info) throw PictureError("BMP: bad data offset");
   if (l.rle) return l;  // its rows take what their codes say
   l.stride = ((std::int64_t(l.size.width) * bpp + 31) / 32) * 4;
-  if ( l.stride > (INT64_MAX - l.dataOffset) / l.size.height ||
-      !f.holds(l.dataOffset + l.stride * l.size.height))
+  // A paletted icon's transparency is its mask; 32-bit ones carry alpha,
+  // and 16- and 24-bit ones are drawn opaque, as the show always drew them.
+  if (icon && indexed) {
+    l.maskOffset = l.dataOffset + l.stride * l.size.height;
+    l.maskStride = ((std::int64_t(l.size.width) + 31) / 32) * 4;
+  }
+  if (l.stride + l.maskStride > (INT64_MAX - l.dataOffset) / l.size.height ||
+      !f.holds(l.dataOffset + (l.stride + l.maskStride) * l.size.height))
     throw PictureError("BMP: the pixel data is shorter than the header says");
   return l;
 }
@@ -264,11 +291,29 @@ void decodeRle(payload::ByteSource& f, const Layout& l, PictureRows& rows) {
   flush(h);  // the row in hand, and those never reached
 }
 
+// The uncoded rows, bottom-up or top-down, an icon's mask applied.
+void decodeRows(payload::ByteSource& f, const Layout& l, PictureRows& rows, bool keepAlpha) {
+  std::vector<std::uint8_t> raw(std::size_t(l.stride)), mask(std::size_t(l.maskStride));
+  rows.begin(l.size);
+  for (int y = 0; y < l.size.height; ++y) {
+    const int stored = l.bottomUp ? l.size.height - 1 - y : y;
+    readAt(f, l.dataOffset + l.stride * stored, raw.data(), raw.size());
+    Pixel* out = rows.next();
+    convertRow(l, raw.data(), out, keepAlpha);
+    if (l.maskOffset) {
+      readAt(f, l.maskOffset + l.maskStride * stored, mask.data(), mask.size());
+      for (int x = 0; x < l.size.width; ++x)
+        if (mask[std::size_t(x / 8)] & (0x80 >> (x % 8))) out[x] = 0;
+    }
+    rows.commit();
+  }
+}
+
 }  // namespace
 
 std::optional<Size> decodeBmp(payload::ByteSource& f, PictureRows& rows, std::int64_t maxPixels,
                               BmpAlpha alpha) {
-  const std::optional<Layout> l = readLayout(f, maxPixels);
+  const std::optional<Layout> l = readLayout(f, maxPixels, false);
   if (!l) return std::nullopt;
 
   if (l->rle) {
@@ -277,16 +322,24 @@ std::optional<Size> decodeBmp(payload::ByteSource& f, PictureRows& rows, std::in
     rows.finish();
     return l->size;
   }
-  const bool keepAlpha = alpha == BmpAlpha::Keep && l->bpp == 32 && anyAlpha(f, *l);
-  std::vector<std::uint8_t> raw(std::size_t(l->stride));
-  rows.begin(l->size);
-  for (int y = 0; y < l->size.height; ++y) {
-    const int stored = l->bottomUp ? l->size.height - 1 - y : y;
-    readAt(f, l->dataOffset + l->stride * stored, raw.data(), raw.size());
-    convertRow(*l, raw.data(), rows.next(), keepAlpha);
-    rows.commit();
-  }
+  decodeRows(f, *l, rows, alpha == BmpAlpha::Keep && l->bpp == 32 && anyAlpha(f, *l));
   return l->size;
+}
+
+Size readIconBmpSize(payload::ByteSource& entry) {
+  std::array<std::uint8_t, 12> h{};
+  readAt(entry, 0, h.data(), h.size());
+  const bool core = le32(&h[0]) == 12;
+  const std::int64_t w = core ? le16(&h[4]) : std::int32_t(le32(&h[4]));
+  const std::int64_t hh = core ? le16(&h[6]) : std::int32_t(le32(&h[8]));
+  if (w <= 0 || hh < 2) throw PictureError("BMP: bad size");
+  return {int(w), int(hh / 2)};
+}
+
+Size decodeIconBmp(payload::ByteSource& entry, PictureRows& rows, std::int64_t maxPixels) {
+  const Layout l = *readLayout(entry, maxPixels, true);
+  decodeRows(entry, l, rows, l.bpp == 32);
+  return l.size;
 }
 
 }  // namespace lantern

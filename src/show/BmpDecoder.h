@@ -26,4 +26,12 @@ enum class BmpAlpha { Ignore, Keep };
 std::optional<Size> decodeBmp(payload::ByteSource& bytes, PictureRows& rows,
                               std::int64_t maxPixels, BmpAlpha alpha);
 
+// The bitmap of an icon or cursor entry: a DIB without a file header whose
+// height counts its image and then the 1-bit AND mask below it. In a
+// paletted entry, pixels the mask sets are transparent; a 32-bit entry
+// carries its own alpha instead, 16- and 24-bit ones are opaque.
+// Throws as decodeBmp does, also for an encoding icons do not use.
+[[nodiscard]] Size readIconBmpSize(payload::ByteSource& entry);
+Size decodeIconBmp(payload::ByteSource& entry, PictureRows& rows, std::int64_t maxPixels);
+
 }  // namespace lantern

@@ -13,6 +13,7 @@
 #include "payload/PayloadError.h"
 #include "show/BmpDecoder.h"
 #include "show/GifDecoder.h"
+#include "show/IcoDecoder.h"
 #include "show/JpegDecoder.h"
 #include "show/PictureRows.h"
 #include "show/PngDecoder.h"
@@ -47,7 +48,6 @@ constexpr std::array<ExtRow, 13> kPictureExts = {{
 const char* qtFormatName(PictureFormat f) {
   switch (f) {
     case PictureFormat::Bmp: return "bmp";
-    case PictureFormat::Ico: return "ico";
     case PictureFormat::Tiff: return "tiff";
     case PictureFormat::Png: return "png";
     case PictureFormat::Gif: return "gif";
@@ -146,6 +146,7 @@ Size decode(payload::ByteSource& bytes, PictureFormat f, PictureRows& rows, Size
     }
     case PictureFormat::Png: return decodePng(bytes, rows, maxPixels);
     case PictureFormat::Gif: return decodeGif(bytes, rows, maxPixels, damaged);
+    case PictureFormat::Ico: return decodeIco(bytes, rows, maxPixels);
     case PictureFormat::Bmp: {
       const BmpAlpha alpha = use == PictureUse::Mask ? BmpAlpha::Keep : BmpAlpha::Ignore;
       if (const std::optional<Size> s = decodeBmp(bytes, rows, maxPixels, alpha)) return *s;
@@ -199,6 +200,7 @@ Size PictureLoader::probe(payload::ByteSource& bytes, PictureFormat f) const {
   try {
     if (f == PictureFormat::Jpeg) return readJpegSize(bytes);
     if (f == PictureFormat::Gif) return readGifSize(bytes);
+    if (f == PictureFormat::Ico) return readIcoSize(bytes);
     SourceDevice device(bytes);
     QImageReader reader;
     prepareReader(reader, device, f);

@@ -4,10 +4,10 @@
 // the decoder given): both go through the same decoders. Decoding is bounded: a picture whose decoded size would exceed
 // the loader's pixel cap is refused from its header, before any large
 // allocation, like a damaged file. JPEG, PNG, BMP (run-length coded too),
-// GIF and TIFF pictures arrive row by row, interlaced ones pass by pass: one
-// that will be drawn much smaller is shrunk on the way (PictureRows.h), and
-// memory follows the rows the file actually holds. Icons and the TIFFs the
-// row decoder leaves alone are read whole by Qt.
+// GIF, TIFF and ICO pictures arrive row by row, interlaced ones pass by
+// pass: one that will be drawn much smaller is shrunk on the way
+// (PictureRows.h), and memory follows the rows the file actually holds. The
+// TIFFs the row decoder leaves alone are read whole by Qt.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>

@@ -354,5 +354,75 @@ TEST_F(PictureDecoders, RunLengthBitmapsAsQtDecodesThem) {
   EXPECT_THROW(PictureLoader().load(write("bad.bmp", bad), out), PictureError);
 }
 
+TEST_F(PictureDecoders, IconsAsQtDecodesThem) {
+  const auto colour = [](int x, int y) {
+    return Pixel((x * 37 + y * 11) % 256) << 16 | Pixel((x * 5 + y * 53) % 256) << 8 | Pixel((x ^ y) * 9 % 256) |
+           Pixel(x % 5 == 0 ? 0x40 * (y % 4) : 0xFF) << 24;
+  };
+  const auto index = [](int x, int y) { return Pixel(pattern(x, y) * 17); };
+  const auto holes = [](int x, int y) { return (x + 2 * y) % 5 == 0 || x == 0; };
+  const auto none = [](int, int) { return false; };
+  using testing::iconDib;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"32-bit", testing::icoBytes({{{19, 13}, iconDib({19, 13}, 32, colour, none)}})},
+      {"32-bit with a mask", testing::icoBytes({{{16, 16}, iconDib({16, 16}, 32, colour, holes)}})},
+      // The mask of a 24-bit entry left unused, as Qt leaves it.
+      {"24-bit with a mask", testing::icoBytes({{{17, 9}, iconDib({17, 9}, 24, colour, holes)}})},
+      {"8-bit with a mask", testing::icoBytes({{{21, 11}, iconDib({21, 11}, 8, index, holes)}})},
+      {"4-bit with a mask", testing::icoBytes({{{13, 7}, iconDib({13, 7}, 4, index, holes)}})},
+      {"1-bit with a mask", testing::icoBytes({{{35, 4}, iconDib({35, 4}, 1, index, holes)}})},
+      {"png", testing::icoBytes({{{41, 29}, testing::pngBytes({41, 29}, colour, false)}})},
+      {"cursor", testing::icoBytes({{{12, 12}, iconDib({12, 12}, 8, index, holes)}}, 2)},
+      {"several", testing::icoBytes({{{16, 16}, iconDib({16, 16}, 8, index, holes)},
+                                     {{32, 32}, iconDib({32, 32}, 32, colour, none)},
+                                     {{0, 0}, testing::pngBytes({256, 256}, colour, false)}})},
+      {"several, png first", testing::icoBytes({{{0, 0}, testing::pngBytes({256, 256}, colour, false)},
+                                                {{16, 16}, iconDib({16, 16}, 8, index, holes)}})},
+  };
+  for (const Case& c : cases)
+    expectAsQt(std::string(c.name) + ".ico", c.bytes, PictureFormat::Ico, {Size{}, Size{7, 5}}, 1);
+}
+
+// An entry whose embedded header claims more than the entry or the file
+// holds fails cleanly, as does a directory pointing outside the file.
+TEST_F(PictureDecoders, IconsWithoutTheirDataOrLying) {
+  const auto grey = [](int, int) { return Pixel(0xFF808080u); };
+  const auto none = [](int, int) { return false; };
+  std::string tall = testing::iconDib({16, 16}, 8, grey, none);
+  tall[8] = char(0xFE);  // 65534 rows claimed, image and mask
+  tall[9] = char(0xFF);
+  std::string wide = tall;
+  wide[4] = char(0xFF);
+  wide[5] = char(0xFF);
+  std::string pngClaim = testing::pngBytes({16, 16}, grey, false);
+  pngClaim[16 + 2] = char(0x36);  // 14000 wide (CRC left wrong)
+  pngClaim[16 + 3] = char(0xB0);
+  const std::string good = testing::icoBytes({{{16, 16}, testing::iconDib({16, 16}, 8, grey, none)}});
+  std::string outside = good;
+  outside[18] = char(0x7F);  // the entry's offset past the end
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"dib claiming 65534 rows", testing::icoBytes({{{16, 16}, tall}})},
+      {"dib claiming 65535 x 32767", testing::icoBytes({{{16, 16}, wide}})},
+      {"png claiming 14000 wide", testing::icoBytes({{{16, 16}, pngClaim}})},
+      {"mask cut short", good.substr(0, good.size() - 4)},
+      {"entry outside the file", outside},
+      {"no entries", good.substr(0, 4) + std::string(2, '\0')},
+      {"not an icon", "\x01" + good.substr(1)},
+  };
+  for (const Case& c : cases) {
+    Bitmap32 out;
+    EXPECT_THROW(PictureLoader().load(write("bad.ico", c.bytes), out), PictureError) << c.name;
+    EXPECT_TRUE(out.isEmpty()) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace lantern

@@ -110,4 +110,65 @@ inline std::string pngBytes(Size size, const std::function<Pixel(int x, int y)>&
   return out;
 }
 
+// The bitmap of an icon entry: a 40-byte info header whose height counts
+// the image and its 1-bit AND mask, a grey palette for 1 to 8 bits, the
+// pixels (0xAARRGGBB; 1 to 8 bits take their index from the low byte)
+// and the mask (true: transparent), rows bottom-up.
+inline std::string iconDib(Size size, int bpp, const std::function<Pixel(int x, int y)>& pixel,
+                           const std::function<bool(int x, int y)>& masked) {
+  std::string b;
+  auto put = [&](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b += char(v >> (8 * i));
+  };
+  put(40, 4);
+  put(std::uint32_t(size.width), 4);
+  put(std::uint32_t(size.height * 2), 4);
+  put(1, 2);
+  put(std::uint32_t(bpp), 2);
+  b += std::string(24, '\0');
+  if (bpp <= 8)
+    for (int i = 0; i < (1 << bpp); ++i) put(std::uint32_t(i * 255 / ((1 << bpp) - 1)) * 0x010101u, 4);
+  const auto rowOf = [&](int y, int bits, const std::function<std::uint32_t(int x)>& value) {
+    std::string row(std::size_t((size.width * bits + 31) / 32 * 4), '\0');
+    for (int x = 0; x < size.width; ++x) {
+      const std::uint32_t v = value(x);
+      if (bits >= 8) {
+        for (int i = 0; i < bits / 8; ++i) row[std::size_t(x * bits / 8 + i)] = char(v >> (8 * i));
+      } else {
+        row[std::size_t(x * bits / 8)] = char(row[std::size_t(x * bits / 8)] | v << (8 - bits - x * bits % 8));
+      }
+    }
+    return row;
+  };
+  for (int y = size.height - 1; y >= 0; --y)
+    b += rowOf(y, bpp, [&](int x) { return bpp <= 8 ? pixel(x, y) & ((1u << bpp) - 1) : pixel(x, y); });
+  for (int y = size.height - 1; y >= 0; --y) b += rowOf(y, 1, [&](int x) { return masked(x, y) ? 1u : 0u; });
+  return b;
+}
+
+// An icon (type 1) or cursor (2) of these entries, as they come (DIBs or
+// PNGs); the directory sizes are those of `sizes`.
+inline std::string icoBytes(const std::vector<std::pair<Size, std::string>>& entries, int type = 1) {
+  std::string b;
+  auto put = [&](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b += char(v >> (8 * i));
+  };
+  put(0, 2);
+  put(std::uint32_t(type), 2);
+  put(std::uint32_t(entries.size()), 2);
+  std::uint32_t offset = 6 + 16 * std::uint32_t(entries.size());
+  for (const auto& [size, data] : entries) {
+    b += char(size.width & 0xFF);
+    b += char(size.height & 0xFF);
+    put(0, 2);
+    put(type == 1 ? 1 : 0, 2);
+    put(type == 1 ? 32 : 0, 2);
+    put(std::uint32_t(data.size()), 4);
+    put(offset, 4);
+    offset += std::uint32_t(data.size());
+  }
+  for (const auto& e : entries) b += e.second;
+  return b;
+}
+
 }  // namespace lantern::testing

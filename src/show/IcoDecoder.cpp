@@ -1,0 +1,77 @@
+#include "show/IcoDecoder.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "show/BmpDecoder.h"
+#include "show/PictureLoader.h"
+#include "show/PngDecoder.h"
+
+namespace lantern {
+namespace {
+
+// A range of another source, read where it lies.
+class RangeBytes final : public payload::ByteSource {
+ public:
+  RangeBytes(payload::ByteSource& whole, std::int64_t start, std::int64_t length)
+      : whole_(whole), start_(start), length_(length) {}
+
+  std::size_t readAt(std::int64_t position, std::span<std::uint8_t> out) override {
+    if (position < 0 || position >= length_) return 0;
+    const auto n = std::size_t(std::min<std::int64_t>(std::int64_t(out.size()), length_ - position));
+    return whole_.readAt(start_ + position, out.first(n));
+  }
+  bool holds(std::int64_t n) override { return n <= length_ && whole_.holds(start_ + n); }
+  std::int64_t size() override { return std::clamp<std::int64_t>(whole_.size() - start_, 0, length_); }
+  [[nodiscard]] std::int64_t claimedSize() const override {
+    return std::clamp<std::int64_t>(whole_.claimedSize() - start_, 0, length_);
+  }
+  [[nodiscard]] const std::string& name() const override { return whole_.name(); }
+  void watch(const std::atomic<bool>* cancel) override { whole_.watch(cancel); }
+
+ private:
+  payload::ByteSource& whole_;
+  std::int64_t start_, length_;
+};
+
+std::uint32_t le32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+         std::uint32_t(p[3]) << 24;
+}
+
+struct Entry {
+  RangeBytes bytes;
+  bool png = false;
+};
+
+// The directory's first image (type 1: icon, 2: cursor).
+Entry firstImage(payload::ByteSource& f) {
+  std::array<std::uint8_t, 6 + 16> dir{};
+  if (f.readAt(0, dir) != dir.size()) throw PictureError("ICO: truncated file");
+  const int type = dir[2] | dir[3] << 8, count = dir[4] | dir[5] << 8;
+  if (dir[0] != 0 || dir[1] != 0 || (type != 1 && type != 2) || count == 0)
+    throw PictureError("ICO: not an icon");
+  const std::int64_t length = le32(&dir[6 + 8]), offset = le32(&dir[6 + 12]);
+  if (offset < 6 + 16 * std::int64_t(count) || length < 8) throw PictureError("ICO: bad directory entry");
+  Entry e{RangeBytes(f, offset, length)};
+  std::array<std::uint8_t, 8> head{};
+  if (e.bytes.readAt(0, head) != head.size()) throw PictureError("ICO: truncated file");
+  static constexpr std::array<std::uint8_t, 8> kPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  e.png = head == kPng;
+  return e;
+}
+
+}  // namespace
+
+Size readIcoSize(payload::ByteSource& bytes) {
+  Entry e = firstImage(bytes);
+  return e.png ? readPngSize(e.bytes) : readIconBmpSize(e.bytes);
+}
+
+Size decodeIco(payload::ByteSource& bytes, PictureRows& rows, std::int64_t maxPixels) {
+  Entry e = firstImage(bytes);
+  return e.png ? decodePng(e.bytes, rows, maxPixels) : decodeIconBmp(e.bytes, rows, maxPixels);
+}
+
+}  // namespace lantern
