@@ -127,19 +127,42 @@ class PictureMemory : public ::testing::Test {
   fs::path dir_;
 };
 
+// Icons whose directory says 16 x 16 around an embedded picture claiming
+// more: the PNG above, and bitmaps of 14000 x 14000 (within the cap) and
+// 65535 x 32767 (their heights count the mask too).
+std::string hostileIco(const std::string& entry) { return testing::icoBytes({{{16, 16}, entry}}); }
+std::string hostileIconDib(bool widest) {
+  std::string b = hostileBmp().substr(14);
+  b[8] = char((2 * kClaimed) & 0xFF);
+  b[9] = char((2 * kClaimed) >> 8);
+  if (widest)
+    for (int at : {4, 8}) b[std::size_t(at)] = b[std::size_t(at + 1)] = char(0xFF);
+  return b;
+}
+
 TEST_F(PictureMemory, HostileHeadersFailWithoutALargeAllocation) {
   const fs::path png = write("claim.png", hostilePng());
   const fs::path interlaced = write("claim-interlaced.png", hostilePng(true));
   const fs::path bmp = write("claim.bmp", hostileBmp());
+  const fs::path ico = write("claim.ico", hostileIco(hostilePng()));
   ASSERT_EQ(fs::file_size(png), 69u);
   ASSERT_EQ(fs::file_size(bmp), 54u);
   const PictureLoader loader;
-  for (const fs::path& p : {png, interlaced, bmp}) {
+  for (const fs::path& p : {png, interlaced, bmp, ico}) {
     EXPECT_EQ(loader.probe(p), (Size{kClaimed, kClaimed})) << p.filename();
     // Full size (an unscaled size mode) and fitted to a screen.
     for (const Size drawn : {Size{}, Size{1080, 1080}}) {
       Bitmap32 out;
       EXPECT_THROW(loader.load(p, out, drawn), PictureError) << p.filename();
+      EXPECT_TRUE(out.isEmpty());
+    }
+  }
+  for (const bool widest : {false, true}) {
+    const fs::path dib = write("claim-dib.ico", hostileIco(hostileIconDib(widest)));
+    EXPECT_EQ(loader.probe(dib), widest ? (Size{65535, 32767}) : (Size{kClaimed, kClaimed}));
+    for (const Size drawn : {Size{}, Size{1080, 1080}}) {
+      Bitmap32 out;
+      EXPECT_THROW(loader.load(dib, out, drawn), PictureError) << widest;
       EXPECT_TRUE(out.isEmpty());
     }
   }
