@@ -67,6 +67,16 @@ const Bytes kGif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x08, 0x00, 0x06, 0x00, 
 
 Bytes bytesOf(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
+// An icon whose directory holds one 16 x 16 entry of these bytes.
+Bytes iconOf(const Bytes& entry) {
+  const auto n = std::uint32_t(entry.size());
+  Bytes b = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0};
+  for (const std::uint32_t v : {n, std::uint32_t(22)})
+    for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+  b.insert(b.end(), entry.begin(), entry.end());
+  return b;
+}
+
 void pictures(const fs::path& dir) {
   const auto put = [&](const char* name, std::uint8_t format, std::uint8_t how, const Bytes& file) {
     Bytes b{format, how};
@@ -86,6 +96,12 @@ void pictures(const fs::path& dir) {
   put("tiff-shrunk", kTiffDecoder, 1, encode(sample(36, 24), "tiff"));
   put("gif", kGifDecoder, 0, kGif);
   put("ico", kIcoDecoder, 0, encode(sample(16, 16, QImage::Format_ARGB32), "ico"));
+  put("ico-png", kIcoDecoder, 0, iconOf(encode(sample(20, 12, QImage::Format_ARGB32), "png")));
+  // A bitmap entry claiming 65535 x 32767 behind its 16 x 16 directory.
+  Bytes lying = encode(sample(16, 16, QImage::Format_Indexed8), "bmp");
+  lying.erase(lying.begin(), lying.begin() + 14);
+  for (const int at : {4, 5, 8, 9}) lying[std::size_t(at)] = 0xFF;
+  put("ico-bitmap-lying", kIcoDecoder, 0, iconOf(lying));
 }
 
 Bytes swf(swfgen::SwfCompression c) {
