@@ -83,7 +83,6 @@ std::optional<Layout> readLayout(payload::ByteSource& f, std::int64_t maxPixels,
     readAt(f, info, &h[14], 12);
     l.size = {le16(&h[18]), le16(&h[20])};
     if (icon) l.size.height /= 2;
-    if (l.size.isEmpty()) throw PictureError("BMP: bad size");
     l.bpp = le16(&h[24]);
     paletteEntrySize = 3;
   } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||
