@@ -14,6 +14,7 @@
 #include <zlib.h>
 
 #include "PictureFixtures.h"
+#include "ScratchFolder.h"
 #include "TestApplication.h"
 #include "show/PictureLoader.h"
 #include "show/PictureRows.h"
@@ -22,7 +23,7 @@ namespace lantern {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::GifSpec;
+using testing::GifLayout;
 
 const char* qtName(PictureFormat f) {
   switch (f) {
@@ -67,19 +68,9 @@ int difference(const Bitmap32& a, const Bitmap32& b) {
 
 class PictureDecoders : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ::lantern::testing::ensureApplication<QGuiApplication>();
-    dir_ = fs::temp_directory_path() / ("ls-decoders-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ::lantern::testing::ensureApplication<QGuiApplication>(); }
 
-  fs::path write(const std::string& name, const std::string& bytes) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
+  fs::path write(const std::string& name, const std::string& bytes) { return scratch_.write(name, bytes); }
 
   // Loads the bytes at full size and at each of `drawn`, and compares with
   // Qt's picture: exactly at full size and where rows pass in order, within
@@ -100,7 +91,7 @@ class PictureDecoders : public ::testing::Test {
     }
   }
 
-  fs::path dir_;
+  ::lantern::testing::ScratchFolder scratch_{"ls-decoders"};
 };
 
 // A pattern that shows a misplaced row or column: index from both.
@@ -109,7 +100,7 @@ int pattern(int x, int y) { return (x * 7 + y * 3 + (x ^ y)) % 16; }
 TEST_F(PictureDecoders, GifsAsQtDecodesThem) {
   struct Case {
     const char* name;
-    GifSpec spec;
+    GifLayout layout;
   };
   const Case cases[] = {
       {"plain", {{40, 30}, {0, 0, 40, 30}}},
@@ -125,18 +116,18 @@ TEST_F(PictureDecoders, GifsAsQtDecodesThem) {
       {"canvas of no size takes the frame's", {{0, 0}, {0, 0, 24, 16}}},
   };
   for (const Case& c : cases) {
-    GifSpec spec = c.spec;
-    spec.index = pattern;
-    expectAsQt(std::string(c.name) + ".gif", testing::gifBytes(spec), PictureFormat::Gif,
+    GifLayout layout = c.layout;
+    layout.index = pattern;
+    expectAsQt(std::string(c.name) + ".gif", testing::gifBytes(layout), PictureFormat::Gif,
                {Size{}, Size{9, 7}, Size{40, 12}, Size{5, 29}}, 1);
   }
 }
 
 TEST_F(PictureDecoders, GifsWithoutTheirDataOrLying) {
-  GifSpec plain{{40, 30}, {0, 0, 40, 30}};
+  GifLayout plain{{40, 30}, {0, 0, 40, 30}};
   plain.index = pattern;
   const std::string whole = testing::gifBytes(plain);
-  GifSpec inter = plain;
+  GifLayout inter = plain;
   inter.interlaced = true;
   const std::string interlaced = testing::gifBytes(inter);
 
@@ -156,7 +147,7 @@ TEST_F(PictureDecoders, GifsWithoutTheirDataOrLying) {
   // An interlaced frame taller than the canvas: its lines are where the
   // frame's own height puts them (Qt interlaces over the visible height).
   {
-    GifSpec tall{{30, 20}, {10, 5, 40, 30}, true};
+    GifLayout tall{{30, 20}, {10, 5, 40, 30}, true};
     tall.index = pattern;
     Bitmap32 out;
     ASSERT_EQ(PictureLoader().load(write("tall.gif", testing::gifBytes(tall)), out), (Size{30, 20}));
@@ -185,7 +176,7 @@ TEST_F(PictureDecoders, GifsWithoutTheirDataOrLying) {
   // A 40 x 30 canvas whose frame claims 65535 x 65535 on a few bytes: the
   // canvas, its lines that arrived, black below, at once.
   {
-    GifSpec huge{{40, 30}, {0, 0, 8, 2}};
+    GifLayout huge{{40, 30}, {0, 0, 8, 2}};
     std::string bytes = testing::gifBytes(huge);
     const std::size_t desc = bytes.find(',');  // the image descriptor
     ASSERT_NE(desc, std::string::npos);
@@ -202,8 +193,8 @@ TEST_F(PictureDecoders, GifsWithoutTheirDataOrLying) {
     const char* name;
     std::string bytes;
   };
-  GifSpec over{{65535, 65535}, {0, 0, 4, 4}};
-  GifSpec noTable{{8, 8}, {0, 0, 8, 8}, false, -1, 0, false, false};
+  GifLayout over{{65535, 65535}, {0, 0, 4, 4}};
+  GifLayout noTable{{8, 8}, {0, 0, 8, 8}, false, -1, 0, false, false};
   const Bad bad[] = {
       {"over the cap", testing::gifBytes(over)},
       {"no colour table", testing::gifBytes(noTable)},

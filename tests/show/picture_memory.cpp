@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "PictureFixtures.h"
+#include "ScratchFolder.h"
 #include "TestApplication.h"
 #include "payload/ByteSource.h"
 #include "show/PictureLoader.h"
@@ -115,16 +116,9 @@ class PictureMemory : public ::testing::Test {
     GTEST_SKIP() << "peak memory is not meaningful under a sanitizer";
 #endif
     testing::ensureApplication<QGuiApplication>();
-    dir_ = fs::temp_directory_path() / ("ls-memory-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path write(const std::string& name, const std::string& bytes) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
-  fs::path dir_;
+  fs::path write(const std::string& name, const std::string& bytes) { return scratch_.write(name, bytes); }
+  testing::ScratchFolder scratch_{"ls-memory"};
 };
 
 // Icons whose directory says 16 x 16 around an embedded picture claiming
@@ -197,7 +191,7 @@ TEST_F(PictureMemory, HostileGifsAndRunLengthBitmapsCostTheirPictureAsDrawn) {
 }
 
 TEST_F(PictureMemory, RealHugePngFittedToTheScreenStaysSmall) {
-  const fs::path p = dir_ / "real.png";
+  const fs::path p = scratch_.path() / "real.png";
   writeRealPng(p);
   Bitmap32 out;
   EXPECT_EQ(PictureLoader().load(p, out, {1080, 1080}), (Size{kClaimed, kClaimed}));

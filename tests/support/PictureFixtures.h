@@ -15,7 +15,7 @@
 
 namespace lantern::testing {
 
-struct GifSpec {
+struct GifLayout {
   Size canvas{16, 12};
   Rect frame{0, 0, 16, 12};
   bool interlaced = false;
@@ -31,7 +31,7 @@ struct GifSpec {
 inline GifColorType gifGlobalColour(int i) { return {GifByteType(i * 16), GifByteType(255 - i * 16), GifByteType(i * 5)}; }
 inline GifColorType gifLocalColour(int i) { return {GifByteType(255 - i * 10), GifByteType(i * 3), 100}; }
 
-inline std::string gifBytes(const GifSpec& s) {
+inline std::string gifBytes(const GifLayout& s) {
   std::string out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* b, int n) {
