@@ -7,6 +7,10 @@
 //                              then run the Google Benchmark cases
 //   show_bench --no-table      only the Google Benchmark cases
 //   show_bench --peak-one F    decode and compose F once (peak memory probe)
+//   show_bench --peak-as M F   the same, drawn as M: "tile" (the background
+//                              picture tiled), "centre" (an item unscaled)
+//                              or "fit" (an item fitted)
+//   show_bench --full-size     only the table of the full-size paths
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -45,6 +49,28 @@ struct Picture {
   std::string file;
   const char* make;  // ImageMagick arguments after the source; empty: the source itself
 };
+
+// 54 + 1024 + 4 bytes: an 8-bit run-length coded bitmap whose header claims
+// 14000 x 14000 over a single run of 7 pixels.
+const std::string kLyingRle = (kDir / "rle-claims-14000x14000.bmp").string();
+
+bool writeLyingRle(const std::string& path) {
+  std::string b(54, '\0');
+  auto put = [&](int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[std::size_t(at + i)] = char(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  put(10, 54 + 1024);
+  put(14, 40);
+  put(18, 14000);
+  put(22, 14000);
+  b[26] = 1, b[28] = 8, b[30] = 1;  // one plane, 8 bits, RLE8
+  b += std::string(1024, '\0') + std::string("\x02\x07\x00\x01", 4);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+  return std::fclose(f) == 0 && ok;
+}
 
 // 14000 x 14000, 16 colours in vertical bands (about 200 KB): written row by
 // row here, as ImageMagick would need gigabytes to make it.
@@ -97,6 +123,7 @@ bool setUp() {
     return false;
   }
   if (!fs::exists(kHugePng) && !writeHugePng(kHugePng)) return false;
+  if (!fs::exists(kLyingRle) && !writeLyingRle(kLyingRle)) return false;
   for (const Picture& p : pictures()) {
     if (!*p.make || fs::exists(p.file)) continue;
     const std::string cmd = std::string("convert ") + kElephants + " " + p.make + " " + p.file;
@@ -113,15 +140,39 @@ struct Composer {
   Random random{1};
   Bitmap32 background{kScreen.width, kScreen.height, 0xFF203040};
   Bitmap32 composite;
-  Bitmap32 item;
+  PicturePart item;
 
-  void compose(const std::string& file) {
+  void compose(const std::string& file, SizeMode mode = SizeMode::Fit) {
     composite.resize(kScreen.width, kScreen.height);
     copyRect(composite, {0, 0}, background, background.rect());
-    const Size own = loader.probe(file);
-    const Rect r = destinationRect(0, kScreen, own, random);
-    loader.load(file, item, r.size());
+    payload::FileBytes bytes(file);
+    const PictureFormat format = pictureFormatOf(fs::path(file).extension().string());
+    const Size own = loader.probe(bytes, format);
+    const Rect r = destinationRect(int(mode), kScreen, own, random);
+    const Rect seen = Rect::fromSize(kScreen).intersected(r).translated(-r.left, -r.top);
+    loader.load(bytes, format, item, r.size(), ShownPart{seen});
     BlendPicture(item, composite, r);
+  }
+
+  // The file as the show's background picture, tiled over the screen.
+  void tile(const std::string& file) {
+    payload::FileBytes bytes(file);
+    const PictureFormat format = pictureFormatOf(fs::path(file).extension().string());
+    const Size own = loader.probe(bytes, format);
+    const int mode = int(BackPictureMode::Tile);
+    loader.load(bytes, format, item, backgroundDrawnSize(kScreen.width, kScreen.height, mode, own),
+                ShownPart{Rect::fromSize(kScreen)});
+    DrawBackgroundPicture(composite, kScreen.width, kScreen.height, mode, item.pixels, own);
+  }
+
+  // Draws the file as `how` says (--peak-as).
+  bool drawAs(const std::string& how, const std::string& file) {
+    composite.resize(kScreen.width, kScreen.height);
+    if (how == "tile") tile(file);
+    else if (how == "centre") compose(file, SizeMode::Centre);
+    else if (how == "fit") compose(file, SizeMode::Fit);
+    else return false;
+    return true;
   }
 };
 
@@ -232,6 +283,45 @@ void BM_Vipsthumbnail(benchmark::State& state, std::string file) {
   }
 }
 
+// The full-size paths and the lying run-length bitmap: peak memory of a
+// whole process, and the time of a draw in this one.
+void printFullSizeTable(const std::string& self) {
+  struct Case {
+    const char* label;
+    const char* how;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"PNG 14000x14000 as Tile", "tile", kHugePng},
+      {"PNG 14000x14000 centred", "centre", kHugePng},
+      {"RLE claiming 14000^2 Tile", "tile", kLyingRle},
+      {"RLE claiming 14000^2 centred", "centre", kLyingRle},
+      {"RLE claiming 14000^2 fitted", "fit", kLyingRle},
+  };
+  std::printf("%-30s %9s %11s\n", "drawn on 1920x1080", "ours ms", "ours peak");
+  for (const Case& c : cases) {
+    const Run peak = medianOf(3, {self, "--peak-as", c.how, c.file});
+    Composer composer;
+    std::vector<double> times;
+    for (int k = 0; k < 3; ++k) {
+      const auto t0 = std::chrono::steady_clock::now();
+      composer.drawAs(c.how, c.file);
+      times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%-30s %9.1f %7.1f MiB%s\n", c.label, times[1], peak.peakKiB / 1024.0, peak.ok ? "" : "  (failed)");
+  }
+  std::printf("(ms: median of 3 in process; peak: the whole process, median of 3)\n\n");
+}
+
+void BM_DrawAs(benchmark::State& state, std::string how, std::string file) {
+  Composer c;
+  for (auto _ : state) {
+    c.drawAs(how, file);
+    benchmark::DoNotOptimize(c.composite.bits());
+  }
+}
+
 void BM_PaintBackground(benchmark::State& state) {
   Bitmap32 canvas(1920, 1080);
   const int style = int(state.range(0));
@@ -251,6 +341,12 @@ int main(int argc, char** argv) {
     c.compose(argv[2]);
     return 0;
   }
+  if (argc == 4 && std::string(argv[1]) == "--peak-as") return Composer().drawAs(argv[2], argv[3]) ? 0 : 2;
+  if (argc == 2 && std::string(argv[1]) == "--full-size") {
+    if (!setUp()) return 1;
+    printFullSizeTable(argv[0]);
+    return 0;
+  }
   // --no-table: only the Google Benchmark cases (e.g. the background styles).
   bool table = true;
   for (int i = 1; i < argc; ++i)
@@ -261,7 +357,14 @@ int main(int argc, char** argv) {
       break;
     }
   if (!setUp()) return 1;
-  if (table) printTable(argv[0]);
+  if (table) {
+    printTable(argv[0]);
+    printFullSizeTable(argv[0]);
+  }
+  benchmark::RegisterBenchmark("DrawAs/PNG 14000x14000 as Tile", BM_DrawAs, "tile", kHugePng)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("DrawAs/RLE claiming 14000^2 fitted", BM_DrawAs, "fit", kLyingRle)
+      ->Unit(benchmark::kMillisecond);
   for (const Picture& p : pictures()) {
     benchmark::RegisterBenchmark((std::string("ComposePicture/") + p.label).c_str(),
                                  BM_ComposePicture, p.file)

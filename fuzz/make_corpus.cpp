@@ -87,6 +87,9 @@ void pictures(const fs::path& dir) {
   put("jpeg-progressive-shrunk", kJpegDecoder, 1, encode(sample(40, 24), "jpeg", 50, true));
   put("jpeg-grey", kJpegDecoder, 2, encode(sample(16, 16, QImage::Format_Grayscale8), "jpeg", 50));
   put("png-rgb", kPngDecoder, 0, encode(sample(16, 12), "png"));
+  // Only a part that can show, mirrored or not.
+  put("png-rgb-part", kPngDecoder, 16, encode(sample(16, 12), "png"));
+  put("jpeg-baseline-part-mirrored", kJpegDecoder, 16 | 32, encode(sample(24, 16), "jpeg", 60));
   put("png-palette-mask", kPngDecoder, 4 | 1, encode(sample(16, 12, QImage::Format_Indexed8), "png"));
   put("png-alpha-refuse", kPngDecoder, 8, encode(sample(12, 12, QImage::Format_ARGB32), "png"));
   put("bmp-24", kBmpDecoder, 0, encode(sample(9, 7, QImage::Format_RGB888), "bmp"));

@@ -1,7 +1,8 @@
 // The picture loader with each of its decoders. The first byte chooses the
 // decoder (JPEG, PNG, BMP, TIFF, GIF, ICO), the second how the picture is
 // loaded (full size or shrunk on the way, as a picture or as a mask,
-// tolerating or refusing damaged data); the rest is the file. A damaged
+// tolerating or refusing damaged data, whole or only a part of it that
+// can show, mirrored or not); the rest is the file. A damaged
 // picture must end in a PictureError.
 #include <cstdint>
 #include <cstdlib>
@@ -41,8 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const PictureError&) {
   }
   try {
-    Bitmap32 out;
-    (void)loader.load(file, format, out, drawn, use);
+    if (how & 16) {
+      payload::FileBytes bytes(file);
+      PicturePart out;
+      (void)loader.load(bytes, format, out, drawn, ShownPart{{3, 2, 40, 30}, (how & 32) != 0}, use);
+    } else {
+      Bitmap32 out;
+      (void)loader.load(file, format, out, drawn, use);
+    }
   } catch (const PictureError&) {
   }
   return 0;

@@ -10,7 +10,10 @@
 //   acc.add(y, x0, dx, px, n);   // any order, each source pixel once
 //   acc.finish(out);             // out is resized to target
 //
-// Source pixels never added count as 0.
+// Source pixels never added count as 0. Only a part of the target may be
+// kept: sums are then held for that part alone, and pixels that fall
+// wholly outside it cost a bounds check. Runs of identical rows (what a
+// file never delivers) are added at once.
 #include <vector>
 
 #include "core/Bitmap32.h"
@@ -19,13 +22,19 @@ namespace lantern {
 
 class AreaAccumulator {
  public:
-  // from.width >= to.width > 0 and from.height >= to.height > 0.
-  AreaAccumulator(Size from, Size to);
+  // from.width >= to.width > 0 and from.height >= to.height > 0. keep: the
+  // part of the target that is kept (clipped to it; may be empty).
+  AreaAccumulator(Size from, Size to, Rect keep);
+  AreaAccumulator(Size from, Size to) : AreaAccumulator(from, to, Rect::fromSize(to)) {}
 
   // n pixels of source row y, pixel i at column x0 + i * dx (dx > 0).
   void add(int y, int x0, int dx, const Pixel* px, int n);
+  // The same whole row (from.width pixels) on each source row y0 <= y < y1:
+  // the row is reduced across once and weighted by each target row's share
+  // of the run, which costs the kept part once, not the run's pixels.
+  void addRows(int y0, int y1, const Pixel* row);
 
-  // The averages, rounded to the nearest.
+  // The averages of the kept part, rounded to the nearest; out takes its size.
   void finish(Bitmap32& out) const;
 
  private:
@@ -37,8 +46,9 @@ class AreaAccumulator {
   static std::vector<Split> splits(int from, int to);
 
   Size from_, to_;
+  Rect keep_;
   std::vector<Split> columns_, rows_;
-  std::vector<float> sums_;  // to.width * to.height * 4 channels
+  std::vector<float> sums_;  // keep.width * keep.height * 4 channels
 };
 
 }  // namespace lantern

@@ -28,6 +28,34 @@ AreaScaler::AreaScaler(Size from, Size to) : from_(from), to_(to) {
 
 void AreaScaler::addRow(const Pixel* row, const RowOut& out) {
   assert(y_ < from_.height);
+  reduce(row);
+  step(out);
+}
+
+void AreaScaler::addRows(const Pixel* row, int count, const RowOut& out) {
+  count = std::min(count, from_.height - y_);
+  if (count <= 0) return;
+  reduce(row);
+  const std::int64_t sh = from_.height, dh = to_.height;
+  const std::size_t n = std::size_t(to_.width) * 4;
+  while (count > 0) {
+    // The rows that end inside destination row r_ add all their weight to it.
+    const std::int64_t boundary = std::int64_t(r_ + 1) * sh;
+    const int inside = int(std::min<std::int64_t>(count, std::max<std::int64_t>(0, (boundary - 1) / dh - y_)));
+    if (inside > 0) {
+      const std::uint64_t w = std::uint64_t(dh) * std::uint64_t(inside);
+      for (std::size_t i = 0; i < n; ++i) acc_[0][i] += line_[i] * w;
+      y_ += inside;
+      count -= inside;
+    }
+    if (count > 0) {  // the row that reaches the boundary
+      step(out);
+      --count;
+    }
+  }
+}
+
+void AreaScaler::reduce(const Pixel* row) {
   const std::uint32_t dw = std::uint32_t(to_.width);
   std::fill(line_.begin(), line_.end(), 0);
   std::uint64_t* line = line_.data();
@@ -49,7 +77,10 @@ void AreaScaler::addRow(const Pixel* row, const RowOut& out) {
       d[7] += ch3 * b;
     }
   }
+}
 
+void AreaScaler::step(const RowOut& out) {
+  const std::uint64_t* line = line_.data();
   const std::int64_t sh = from_.height, dh = to_.height;
   const std::int64_t start = std::int64_t(y_) * dh, end = start + dh;
   const std::int64_t boundary = std::int64_t(r_ + 1) * sh;

@@ -30,6 +30,9 @@ class AreaScaler {
   // The next source row (from.width pixels). Emits every destination row it
   // completes; the last source row completes the last destination row.
   void addRow(const Pixel* row, const RowOut& out);
+  // The same row `count` times (what a file never delivered): the same
+  // result as as many addRow calls, at the cost of the rows it completes.
+  void addRows(const Pixel* row, int count, const RowOut& out);
 
   [[nodiscard]] int rowsAdded() const { return y_; }
 
@@ -38,6 +41,9 @@ class AreaScaler {
     int dest;        // first destination column the source column falls in
     std::uint32_t w;  // its weight there; the rest (to.width - w) goes to dest + 1
   };
+
+  void reduce(const Pixel* row);  // into line_
+  void step(const RowOut& out);   // adds line_ as the next source row
 
   Size from_, to_;
   std::vector<Column> columns_;

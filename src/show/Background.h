@@ -26,8 +26,9 @@ enum class BackPictureMode : int { Tile = 0, Stretch = 1, Centre = 2 };
 // Draws the (premultiplied) picture onto the W x H area at (0, 0): 0 tiles it
 // unscaled, 1 fits and stretches it smoothly, any other value centres it
 // unscaled when it fits both ways and otherwise stretches it like 1. `own` is
-// the picture's own size when it was decoded smaller (backgroundDrawnSize);
-// empty: the picture's size.
+// the picture's own size when it was decoded smaller (backgroundDrawnSize)
+// or only its top-left part that can show was kept (a tiled picture larger
+// than the area); empty: the picture's size.
 void DrawBackgroundPicture(Bitmap32& canvas, int W, int H, int mode, const Bitmap32& picture,
                            Size own = {});
 

@@ -21,29 +21,48 @@ inline Pixel lerpRGB(Pixel a, Pixel b, unsigned w) {
 inline unsigned lerpByte(unsigned a, unsigned b, unsigned w) { return (a * (256 - w) + b * w) >> 8; }
 
 // One source coordinate of the bilinear mapping: two neighbours and the
-// second one's weight (0..255).
+// second one's weight (0..255). A weight of 0 reads the first alone.
 struct Tap {
   int i0, i1;
   unsigned w;
 };
 
-// Pixel centres of dst [dstStart, dstStart + count) mapped into the
-// srcLen-long source that covers dstLen destination pixels from dstOrigin.
-void buildTaps(std::vector<Tap>& taps, int dstOrigin, int dstLen, int dstStart, int count,
-               int srcLen) {
-  taps.resize(std::size_t(count));
+// The centre of destination pixel d (counted from the draw's start) mapped
+// into the srcLen-long source that covers dstLen destination pixels.
+Tap tapAt(int d, int dstLen, int srcLen) {
   const double scale = double(srcLen) / dstLen;
+  double u = (d + 0.5) * scale - 0.5;
+  if (u < 0) u = 0;
+  int i0 = static_cast<int>(u);
+  unsigned w = static_cast<unsigned>((u - i0) * 256.0);
+  if (w > 255) w = 255;
+  if (i0 >= srcLen - 1) {
+    i0 = srcLen - 1;
+    w = 0;
+  }
+  return {i0, w ? std::min(i0 + 1, srcLen - 1) : i0, w};
+}
+
+// A picture as the draw reads it: the pixels held, where they lie in the
+// whole picture, and the whole picture's size.
+struct Source {
+  const Bitmap32& pixels;
+  Point at;
+  Size whole;
+};
+
+// Pixel centres of dst [dstStart, dstStart + count) mapped into the source
+// that covers dstLen destination pixels from dstOrigin: the whole picture
+// is srcLen long, the part held starts at `at` and is `held` long.
+void buildTaps(std::vector<Tap>& taps, int dstOrigin, int dstLen, int dstStart, int count, int srcLen,
+               int at, int held) {
+  taps.resize(std::size_t(count));
   for (int i = 0; i < count; ++i) {
-    double u = (dstStart + i - dstOrigin + 0.5) * scale - 0.5;
-    if (u < 0) u = 0;
-    int i0 = static_cast<int>(u);
-    unsigned w = static_cast<unsigned>((u - i0) * 256.0);
-    if (w > 255) w = 255;
-    if (i0 >= srcLen - 1) {
-      i0 = srcLen - 1;
-      w = 0;
-    }
-    taps[std::size_t(i)] = {i0, std::min(i0 + 1, srcLen - 1), w};
+    Tap t = tapAt(dstStart + i - dstOrigin, dstLen, srcLen);
+    // A part holds every pixel its draw reads (smoothSourceSpan).
+    t.i0 = std::clamp(t.i0 - at, 0, held - 1);
+    t.i1 = std::clamp(t.i1 - at, 0, held - 1);
+    taps[std::size_t(i)] = t;
   }
 }
 
@@ -51,25 +70,28 @@ struct Taps {
   std::vector<Tap> cols, rows;
 };
 
-void blendClipped(const Bitmap32& picture, Bitmap32& target, Rect rect, const Bitmap32* mask,
-                  Rect clip) {
-  if (rect.isEmpty() || picture.isEmpty()) return;
-  if (mask && mask->isEmpty()) return;  // an empty mask shows nothing
+void blendClipped(const Source& picture, Bitmap32& target, Rect rect, const Source* mask, Rect clip) {
+  if (rect.isEmpty() || picture.whole.isEmpty()) return;
+  if (mask && mask->whole.isEmpty()) return;  // an empty mask shows nothing
   clip = clip.intersected(rect);
-  if (clip.isEmpty()) return;
+  if (clip.isEmpty() || picture.pixels.isEmpty() || (mask && mask->pixels.isEmpty())) return;
 
   thread_local Taps pic, msk;
-  buildTaps(pic.cols, rect.left, rect.width(), clip.left, clip.width(), picture.width());
-  buildTaps(pic.rows, rect.top, rect.height(), clip.top, clip.height(), picture.height());
+  buildTaps(pic.cols, rect.left, rect.width(), clip.left, clip.width(), picture.whole.width, picture.at.x,
+            picture.pixels.width());
+  buildTaps(pic.rows, rect.top, rect.height(), clip.top, clip.height(), picture.whole.height, picture.at.y,
+            picture.pixels.height());
   if (mask) {
-    buildTaps(msk.cols, rect.left, rect.width(), clip.left, clip.width(), mask->width());
-    buildTaps(msk.rows, rect.top, rect.height(), clip.top, clip.height(), mask->height());
+    buildTaps(msk.cols, rect.left, rect.width(), clip.left, clip.width(), mask->whole.width, mask->at.x,
+              mask->pixels.width());
+    buildTaps(msk.rows, rect.top, rect.height(), clip.top, clip.height(), mask->whole.height, mask->at.y,
+              mask->pixels.height());
   }
 
   for (int y = clip.top; y < clip.bottom; ++y) {
     const Tap ty = pic.rows[std::size_t(y - clip.top)];
-    const Pixel* p0 = picture.scanline(ty.i0);
-    const Pixel* p1 = picture.scanline(ty.i1);
+    const Pixel* p0 = picture.pixels.scanline(ty.i0);
+    const Pixel* p1 = picture.pixels.scanline(ty.i1);
     Pixel* out = target.scanline(y) + clip.left;
     const int n = clip.width();
     if (!mask) {
@@ -82,8 +104,8 @@ void blendClipped(const Bitmap32& picture, Bitmap32& target, Rect rect, const Bi
       continue;
     }
     const Tap my = msk.rows[std::size_t(y - clip.top)];
-    const Pixel* m0 = mask->scanline(my.i0);
-    const Pixel* m1 = mask->scanline(my.i1);
+    const Pixel* m0 = mask->pixels.scanline(my.i0);
+    const Pixel* m1 = mask->pixels.scanline(my.i1);
     for (int i = 0; i < n; ++i) {
       const Tap mx = msk.cols[std::size_t(i)];
       const unsigned mt = lerpByte(m0[mx.i0] & 0xFF, m0[mx.i1] & 0xFF, mx.w);
@@ -99,15 +121,30 @@ void blendClipped(const Bitmap32& picture, Bitmap32& target, Rect rect, const Bi
   }
 }
 
+Source sourceOf(const Bitmap32& b) { return {b, {}, b.size()}; }
+Source sourceOf(const PicturePart& p) { return {p.pixels, p.at, p.whole}; }
+
 }  // namespace
 
 void BlendPicture(const Bitmap32& picture, Bitmap32& target, Rect rect, const Bitmap32* mask) {
-  blendClipped(picture, target, rect, mask, target.rect());
+  const Source m = mask ? sourceOf(*mask) : sourceOf(picture);
+  blendClipped(sourceOf(picture), target, rect, mask ? &m : nullptr, target.rect());
+}
+
+void BlendPicture(const PicturePart& picture, Bitmap32& target, Rect rect, const PicturePart* mask) {
+  const Source m = mask ? sourceOf(*mask) : sourceOf(picture);
+  blendClipped(sourceOf(picture), target, rect, mask ? &m : nullptr, target.rect());
 }
 
 void StretchDrawSmooth(const Bitmap32& graphic, Bitmap32& canvas, Rect rect, int W, int H) {
   if (W <= 0 || H <= 0) return;
-  blendClipped(graphic, canvas, rect, nullptr, Rect{0, 0, W, H}.clippedTo(canvas.size()));
+  blendClipped(sourceOf(graphic), canvas, rect, nullptr, Rect{0, 0, W, H}.clippedTo(canvas.size()));
+}
+
+Span smoothSourceSpan(int srcLen, int dstLen, Span dst) {
+  dst = {std::max(dst.left, 0), std::min(dst.right, dstLen)};
+  if (srcLen <= 0 || dst.isEmpty()) return {};
+  return {tapAt(dst.left, dstLen, srcLen).i0, tapAt(dst.right - 1, dstLen, srcLen).i1 + 1};
 }
 
 void drawUnscaled(const Bitmap32& picture, Bitmap32& canvas, Point at, Size clip) {

@@ -36,4 +36,10 @@ void ApplyFilter(Bitmap32& bitmap, int filter) {
   }
 }
 
+void ApplyFilter(PicturePart& part, int filter) {
+  ApplyFilter(part.pixels, filter);
+  if (static_cast<PictureFilter>(filter) == PictureFilter::Mirror)
+    part.at.x = part.whole.width - (part.at.x + part.pixels.width());
+}
+
 }  // namespace lantern

@@ -242,6 +242,28 @@ Size PictureLoader::load(const std::filesystem::path& file, PictureFormat f, Bit
 
 Size PictureLoader::load(payload::ByteSource& bytes, PictureFormat f, Bitmap32& out, Size drawnSize,
                          PictureUse use, const std::atomic<bool>* cancel) const {
+  PictureRows rows(out, drawnSize, cancel);
+  return decodeInto(bytes, f, rows, out, drawnSize, use, cancel);
+}
+
+Size PictureLoader::load(payload::ByteSource& bytes, PictureFormat f, PicturePart& out, Size drawnSize,
+                         const ShownPart& shown, PictureUse use, const std::atomic<bool>* cancel) const {
+  out.at = {};
+  out.whole = {};
+  PictureRows rows(out.pixels, drawnSize, cancel, shown);
+  try {
+    const Size own = decodeInto(bytes, f, rows, out.pixels, drawnSize, use, cancel);
+    out.at = {rows.part().left, rows.part().top};
+    out.whole = rows.kept();
+    return own;
+  } catch (...) {
+    out.clear();
+    throw;
+  }
+}
+
+Size PictureLoader::decodeInto(payload::ByteSource& bytes, PictureFormat f, PictureRows& rows, Bitmap32& out,
+                               Size drawnSize, PictureUse use, const std::atomic<bool>* cancel) const {
   // The source looks at the cancel only while this load reads it.
   struct Watch {
     payload::ByteSource& bytes;
@@ -250,7 +272,6 @@ Size PictureLoader::load(payload::ByteSource& bytes, PictureFormat f, Bitmap32& 
   bytes.watch(cancel);
   try {
     if (f == PictureFormat::Unknown) throw PictureError("no picture loader for this type");
-    PictureRows rows(out, drawnSize, cancel);
     return decode(bytes, f, rows, drawnSize, use, maxPixels_, damaged_);
   } catch (const std::length_error&) {
     out.clear();

@@ -16,8 +16,10 @@
 #include <string_view>
 
 #include "core/Bitmap32.h"
+#include "core/PicturePart.h"
 #include "payload/ByteSource.h"
 #include "show/JpegDecoder.h"
+#include "show/PictureRows.h"
 
 namespace lantern {
 
@@ -83,7 +85,21 @@ class PictureLoader {
   Size load(payload::ByteSource& bytes, PictureFormat format, Bitmap32& out, Size drawnSize = {},
             PictureUse use = PictureUse::Picture, const std::atomic<bool>* cancel = nullptr) const;
 
+  // The same, keeping only what can show when only shown.seen of the drawn
+  // picture is seen (a picture larger than the window drawn unscaled, a
+  // tiled background): out.pixels holds that part of the picture as the
+  // loads above keep it (keptPart), out.at and out.whole place it there.
+  // Memory follows the part, whatever the header claims; the whole file is
+  // still decoded, so a damaged one fails as it would whole. On failure
+  // out is cleared.
+  Size load(payload::ByteSource& bytes, PictureFormat format, PicturePart& out, Size drawnSize,
+            const ShownPart& shown, PictureUse use = PictureUse::Picture,
+            const std::atomic<bool>* cancel = nullptr) const;
+
  private:
+  Size decodeInto(payload::ByteSource& bytes, PictureFormat format, PictureRows& rows, Bitmap32& out,
+                  Size drawnSize, PictureUse use, const std::atomic<bool>* cancel) const;
+
   std::int64_t maxPixels_;
   DamagedData damaged_;
 };

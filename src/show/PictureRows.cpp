@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "show/Blend.h"
 #include "show/PictureLoader.h"
 
 namespace lantern {
@@ -13,57 +14,77 @@ Size keptSize(Size decoded, Size drawn) {
   return {along(decoded.width, drawn.width), along(decoded.height, drawn.height)};
 }
 
-void PictureRows::begin(Size decoded) {
+Rect keptPart(Size kept, Size drawn, const ShownPart& shown) {
+  if (drawn.isEmpty()) drawn = kept;
+  const Rect seen = shown.seen.clippedTo(drawn);
+  if (seen.isEmpty() || kept.isEmpty()) return {};
+  Span cols = smoothSourceSpan(kept.width, drawn.width, {seen.left, seen.right});
+  const Span rows = smoothSourceSpan(kept.height, drawn.height, {seen.top, seen.bottom});
+  if (shown.mirrored) cols = {kept.width - cols.right, kept.width - cols.left};
+  return {cols.left, rows.left, cols.right, rows.right};
+}
+
+void PictureRows::start(Size decoded) {
   decoded_ = decoded;
   y_ = 0;
+  scaler_.reset();
   sums_.reset();
-  const Size kept = keptSize(decoded, drawn_);
-  out_.resize(kept.width, kept.height);
-  if (kept == decoded) {
-    scaler_.reset();
-    return;
-  }
-  scaler_.emplace(decoded, kept);
+  kept_ = keptSize(decoded, drawn_);
+  part_ = shown_ ? keptPart(kept_, drawn_, *shown_) : Rect::fromSize(kept_);
+  if (part_.isEmpty()) part_ = {};
   row_.resize(std::size_t(decoded.width));
+}
+
+void PictureRows::begin(Size decoded) {
+  start(decoded);
+  out_.resize(part_.width(), part_.height());
+  if (kept_ != decoded) scaler_.emplace(decoded, kept_);
+  direct_ = !scaler_ && part_.left == 0 && part_.right == decoded.width;
 }
 
 Pixel* PictureRows::next() {
   assert(y_ < decoded_.height);
-  return scaler_ ? row_.data() : out_.scanline(y_);
+  return direct_ && y_ >= part_.top && y_ < part_.bottom ? out_.scanline(y_ - part_.top) : row_.data();
 }
 
 void PictureRows::checkCancel() const {
   if (cancelled()) throw LoadCancelled();
 }
 
+void PictureRows::keep(int r, const Pixel* row) {
+  if (r < part_.top || r >= part_.bottom) return;
+  std::copy_n(row + part_.left, part_.width(), out_.scanline(r - part_.top));
+}
+
 void PictureRows::commit() {
   checkCancel();
-  if (scaler_) {
-    scaler_->addRow(row_.data(), [this](int r, const Pixel* px) {
-      std::copy_n(px, out_.width(), out_.scanline(r));
-    });
-  }
+  if (scaler_)
+    scaler_->addRow(row_.data(), [this](int r, const Pixel* px) { keep(r, px); });
+  else if (!direct_)
+    keep(y_, row_.data());
   ++y_;
 }
 
 void PictureRows::finish(Pixel fill) {
-  while (y_ < decoded_.height) {
-    std::fill_n(next(), decoded_.width, fill);
-    commit();
+  if (y_ >= decoded_.height) return;
+  checkCancel();
+  std::fill(row_.begin(), row_.end(), fill);
+  if (scaler_) {
+    scaler_->addRows(row_.data(), decoded_.height - y_, [this](int r, const Pixel* px) { keep(r, px); });
+  } else {
+    for (int y = std::max(y_, part_.top); y < part_.bottom; ++y) keep(y, row_.data());
   }
+  y_ = decoded_.height;
 }
 
 void PictureRows::beginScattered(Size decoded) {
-  decoded_ = decoded;
-  y_ = 0;
-  scaler_.reset();
-  const Size kept = keptSize(decoded, drawn_);
-  if (kept == decoded) {
-    sums_.reset();
-    out_.resize(kept.width, kept.height);
+  start(decoded);
+  direct_ = false;
+  if (kept_ == decoded) {
+    out_.resize(part_.width(), part_.height());
   } else {
     out_.clear();
-    sums_.emplace(decoded, kept);
+    sums_.emplace(decoded, kept_, part_);
   }
 }
 
@@ -75,14 +96,34 @@ void PictureRows::put(int y, const Pixel* px, int x0, int dx, int n) {
   if (n <= 0) return;
   if (sums_) {
     sums_->add(y, x0, dx, px, n);
-  } else {
-    Pixel* row = out_.scanline(y) + x0;
-    if (dx == 1) {
-      std::copy_n(px, n, row);
-    } else {
-      for (int i = 0; i < n; ++i) row[std::size_t(i) * std::size_t(dx)] = px[i];
-    }
+    return;
   }
+  if (y < part_.top || y >= part_.bottom) return;
+  Pixel* row = out_.scanline(y - part_.top);
+  if (dx == 1) {
+    const int from = std::max(x0, part_.left), to = std::min(x0 + n, part_.right);
+    if (from < to) std::copy(px + (from - x0), px + (to - x0), row + (from - part_.left));
+    return;
+  }
+  // The pixels i whose column x0 + i * dx lies in the part.
+  const int first = part_.left > x0 ? (part_.left - x0 + dx - 1) / dx : 0;
+  for (int i = first; i < n; ++i) {
+    const int x = x0 + i * dx;
+    if (x >= part_.right) break;
+    row[x - part_.left] = px[i];
+  }
+}
+
+void PictureRows::putRows(int y0, int y1, const Pixel* row) {
+  checkCancel();
+  y0 = std::max(y0, 0);
+  y1 = std::min(y1, decoded_.height);
+  if (y0 >= y1) return;
+  if (sums_) {
+    sums_->addRows(y0, y1, row);
+    return;
+  }
+  for (int y = std::max(y0, part_.top); y < std::min(y1, part_.bottom); ++y) keep(y, row);
 }
 
 void PictureRows::finish() {

@@ -8,13 +8,18 @@
 //   PictureRows rows(out, drawnSize);
 //   rows.begin(decodedSize);
 //   while (...) { decodeInto(rows.next()); rows.commit(); }
-//   rows.finish();
+//   rows.finish(fill);
 //
 // Interlaced pictures deliver rows out of order, or a row a few pixels at a
 // time: they begin with beginScattered() and put() each pixel once; shrunk
 // directions are then summed for the whole kept size (AreaAccumulator.h)
 // and finish() writes the averages. Every kept pixel must be put (the
 // decoder fills what its file lacks).
+//
+// When only part of the drawn picture can show (a picture larger than the
+// window drawn unscaled, a tiled background), the rows keep only the
+// columns and rows of the kept picture that the draw reads there: memory
+// follows that part, whatever size the file claims.
 #include <atomic>
 #include <optional>
 #include <vector>
@@ -30,12 +35,28 @@ namespace lantern {
 // the decoded one. An empty `drawn` keeps the decoded size.
 [[nodiscard]] Size keptSize(Size decoded, Size drawn);
 
+// What can show of a picture drawn at its drawn size: the rectangle `seen`
+// of the drawn picture ((0, 0) its top-left; with no drawn size, of the
+// picture as kept). mirrored: the picture is flipped left to right once
+// decoded (Filter.h), so its part is cut from the other side.
+struct ShownPart {
+  Rect seen;
+  bool mirrored = false;
+};
+
+// The rectangle of a kept picture that a smooth draw at `drawn` reads to
+// show shown.seen (Blend.h), flipped when mirrored; empty when nothing of
+// it shows.
+[[nodiscard]] Rect keptPart(Size kept, Size drawn, const ShownPart& shown);
+
 class PictureRows {
  public:
   // cancel, when given, is looked at after every row: once it is set,
-  // commit() throws LoadCancelled.
-  PictureRows(Bitmap32& out, Size drawn, const std::atomic<bool>* cancel = nullptr)
-      : out_(out), drawn_(drawn), cancel_(cancel) {}
+  // commit() throws LoadCancelled. shown, when given, limits what is kept
+  // to that part (out then holds keptPart(); see part()).
+  PictureRows(Bitmap32& out, Size drawn, const std::atomic<bool>* cancel = nullptr,
+              std::optional<ShownPart> shown = std::nullopt)
+      : out_(out), drawn_(drawn), cancel_(cancel), shown_(shown) {}
   [[nodiscard]] bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
   // Throws LoadCancelled when the load was cancelled.
   void checkCancel() const;
@@ -44,6 +65,9 @@ class PictureRows {
   void begin(Size decoded);
   [[nodiscard]] Size decoded() const { return decoded_; }
   [[nodiscard]] int rowsDone() const { return y_; }
+  // After begin: the kept picture's size, and the part of it out holds.
+  [[nodiscard]] Size kept() const { return kept_; }
+  [[nodiscard]] Rect part() const { return part_; }
 
   // The buffer for the next row (decoded().width pixels, premultiplied
   // 0xAARRGGBB); valid until commit().
@@ -57,13 +81,23 @@ class PictureRows {
   // n pixels of row y, pixel i at column x0 + i * dx. Throws LoadCancelled
   // when the load was cancelled.
   void put(int y, const Pixel* px, int x0 = 0, int dx = 1, int n = -1);
+  // The same whole row (decoded().width pixels) on rows y0 <= y < y1.
+  void putRows(int y0, int y1, const Pixel* row);
   void finish();
 
  private:
+  void start(Size decoded);
+  // Kept row r (kept().width pixels) into out, when it is in the part.
+  void keep(int r, const Pixel* row);
+
   Bitmap32& out_;
   Size drawn_;
   const std::atomic<bool>* cancel_;
+  std::optional<ShownPart> shown_;
   Size decoded_;
+  Size kept_;
+  Rect part_;
+  bool direct_ = false;  // rows of the part are decoded straight into out
   int y_ = 0;
   std::optional<AreaScaler> scaler_;
   std::optional<AreaAccumulator> sums_;

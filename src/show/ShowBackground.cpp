@@ -32,12 +32,16 @@ void ShowBackground::paintAtRead(const payload::PayloadFiles& files, Size size) 
     if (format == PictureFormat::Unknown)
       throw PictureError("no picture loader for '" + files.backPictureExt() + "'");
     // Kept only as large as it is drawn: a picture that is shrunk anyway is
-    // decoded smaller (the window keeps its size for the whole show).
+    // decoded smaller (the window keeps its size for the whole show). And
+    // only what can show is kept: every mode shows at most the top-left
+    // window-sized part of the picture as drawn (tiles start at the
+    // top-left corner; the other modes draw it whole inside the window).
     pictureSize_ = loader_.probe(*bytes, format);
-    Bitmap32 picture;
+    PicturePart picture;
     loader_.load(*bytes, format, picture,
-                 backgroundDrawnSize(size.width, size.height, look_.BackPictureMode, pictureSize_));
-    picture_ = std::move(picture);
+                 backgroundDrawnSize(size.width, size.height, look_.BackPictureMode, pictureSize_),
+                 ShownPart{Rect::fromSize(size)});
+    picture_ = std::move(picture.pixels);
   }
   paint();
 }

@@ -37,7 +37,7 @@ class ShowBackground {
   const PictureLoader& loader_;
   BackgroundLook look_;  // the working colours and style
   Bitmap32 bitmap_;
-  std::optional<Bitmap32> picture_;
+  std::optional<Bitmap32> picture_;  // its top-left part that can show
   Size pictureSize_;  // its own size (picture_ may be smaller)
 };
 

@@ -199,7 +199,7 @@ void SlideShow::stop() {
   loading_ = false;
   then_ = nullptr;
   s_.transitions.stopAndWait();
-  itemBitmap_.clear();
+  itemPicture_.clear();
   itemMask_.clear();
   next_.clear();
 }
@@ -211,7 +211,7 @@ void SlideShow::endLoad(LoadOutcome outcome) {
   if (then) then(outcome);
 }
 
-void SlideShow::loadMask(int maskIndex, Size drawnSize, const CancelFlag& cancel) {
+void SlideShow::loadMask(int maskIndex, Size drawnSize, const ShownPart& shown, const CancelFlag& cancel) {
   itemMask_.clear();
   if (maskIndex < 0 || std::size_t(maskIndex) >= s_.setup.masks.size()) return;
   const payload::MaskEntry& m = s_.setup.masks[std::size_t(maskIndex)];
@@ -221,7 +221,7 @@ void SlideShow::loadMask(int maskIndex, Size drawnSize, const CancelFlag& cancel
     if (!bytes) return;
     // Decoded pictures are premultiplied: the blue channel is the mask drawn
     // over black whatever its kind, which is what the blend reads.
-    s_.loader.load(*bytes, pictureFormatOf(payload::maskExtension(m.Kind)), itemMask_, drawnSize,
+    s_.loader.load(*bytes, pictureFormatOf(payload::maskExtension(m.Kind)), itemMask_, drawnSize, shown,
                    PictureUse::Mask, &cancel);
   } catch (const LoadCancelled&) {
     throw;
@@ -325,10 +325,16 @@ void SlideShow::composePicture(PictureJob& job, const CancelFlag& cancel) {
   if (background.size() != job.area) next_.fill(0xFF000000);  // else wholly covered
   copyRect(next_, {0, 0}, background, background.rect());
   const payload::ItemEntry& item = *job.item;
-  s_.loader.load(*job.bytes, job.format, itemBitmap_, job.rect.size(), PictureUse::Picture, &cancel);
-  ApplyFilter(itemBitmap_, item.Filter);
-  if (item.MaskIndex >= 0) loadMask(item.MaskIndex, job.rect.size(), cancel);
-  BlendPicture(itemBitmap_, next_, job.rect, item.MaskIndex >= 0 ? &itemMask_ : nullptr);
+  // Only the part of the picture inside the window can show (a picture
+  // larger than the window drawn unscaled shows its middle or a random
+  // part): it alone is kept, and the mask is cut the same way.
+  const Rect seen = Rect::fromSize(job.area).intersected(job.rect).translated(-job.rect.left, -job.rect.top);
+  const bool mirrored = static_cast<PictureFilter>(item.Filter) == PictureFilter::Mirror;
+  s_.loader.load(*job.bytes, job.format, itemPicture_, job.rect.size(), ShownPart{seen, mirrored},
+                 PictureUse::Picture, &cancel);
+  ApplyFilter(itemPicture_, item.Filter);
+  if (item.MaskIndex >= 0) loadMask(item.MaskIndex, job.rect.size(), ShownPart{seen}, cancel);
+  BlendPicture(itemPicture_, next_, job.rect, item.MaskIndex >= 0 ? &itemMask_ : nullptr);
   DrawCaption(next_, captionOf(item), job.area);
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/Bitmap32.h"
+#include "core/PicturePart.h"
 #include "core/Random.h"
 #include "core/Surface.h"
 #include "payload/TempFiles.h"
@@ -110,7 +111,7 @@ class SlideShow {
   void placePicture(const std::shared_ptr<PictureJob>& job);
   // Worker: the picture composed into next_.
   void composePicture(PictureJob& job, const CancelFlag& cancel);
-  void loadMask(int maskIndex, Size drawnSize, const CancelFlag& cancel);
+  void loadMask(int maskIndex, Size drawnSize, const ShownPart& shown, const CancelFlag& cancel);
   void presentPicture(const PictureJob& job);
   // Flash and video items, on the main thread once extracted.
   [[nodiscard]] LoadOutcome startMovie(int index, const payload::ItemEntry& item, payload::TempFile file);
@@ -135,8 +136,9 @@ class SlideShow {
   Bitmap32 composite_;  // on the screen; swapped with next_ when a load ends
   // The worker's while a load runs; reused from item to item.
   Bitmap32 next_;
-  Bitmap32 itemBitmap_;
-  Bitmap32 itemMask_;
+  // The item's picture and mask, as much of them as can show.
+  PicturePart itemPicture_;
+  PicturePart itemMask_;
 };
 
 }  // namespace lantern

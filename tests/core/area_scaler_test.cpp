@@ -77,6 +77,54 @@ TEST(AreaScaler, MatchesTheAreaMeanForAnyRatio) {
   }
 }
 
+// What a truncated file leaves: rows of one colour after those it held.
+// Added as a run, they sum as row by row would (exactly in order, within
+// float rounding out of order); a kept part holds the sums of the whole
+// target there.
+TEST(AreaScaler, RunsOfOneRowAndKeptParts) {
+  std::mt19937 rng(11);
+  struct Case { Size from, to; int held; Rect keep; };
+  const Case cases[] = {
+      {{40, 30}, {10, 10}, 7, {2, 3, 9, 8}}, {{37, 23}, {5, 7}, 0, {0, 0, 5, 7}},
+      {{9, 90}, {4, 4}, 31, {1, 0, 2, 4}},  {{16, 8}, {16, 3}, 8, {5, 1, 16, 2}},
+      {{13, 500}, {2, 7}, 1, {0, 6, 2, 7}}, {{6, 6}, {6, 6}, 3, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from.width) + "x" + std::to_string(c.from.height) + " held " + std::to_string(c.held));
+    constexpr Pixel kFill = 0xFF3C5A78;
+    Bitmap32 in(c.from.width, c.from.height, kFill);
+    for (int y = 0; y < c.held; ++y)
+      for (int x = 0; x < in.width(); ++x) in.setPixel(x, y, Pixel(rng()));
+
+    Bitmap32 runs(c.to.width, c.to.height, 0x12345678);
+    AreaScaler s(in.size(), c.to);
+    const auto emit = [&](int r, const Pixel* row) { std::copy_n(row, c.to.width, runs.scanline(r)); };
+    for (int y = 0; y < c.held; ++y) s.addRow(in.scanline(y), emit);
+    s.addRows(in.scanline(c.from.height - 1), c.from.height - c.held, emit);
+    EXPECT_EQ(s.rowsAdded(), c.from.height);
+    EXPECT_EQ(runs, shrink(in, c.to));
+
+    AreaAccumulator rowByRow(in.size(), c.to), asRun(in.size(), c.to), part(in.size(), c.to, c.keep);
+    for (int y = 0; y < c.from.height; ++y) {
+      rowByRow.add(y, 0, 1, in.scanline(y), in.width());
+      part.add(y, 0, 1, in.scanline(y), in.width());
+    }
+    for (int y = 0; y < c.held; ++y) asRun.add(y, 0, 1, in.scanline(y), in.width());
+    asRun.addRows(c.held, c.from.height, in.scanline(c.from.height - 1));
+    Bitmap32 a, b, kept;
+    rowByRow.finish(a);
+    asRun.finish(b);
+    part.finish(kept);
+    for (int y = 0; y < c.to.height; ++y)
+      for (int x = 0; x < c.to.width; ++x)
+        for (int ch = 0; ch < 32; ch += 8)
+          EXPECT_LE(std::abs(int((a.pixel(x, y) >> ch) & 0xFF) - int((b.pixel(x, y) >> ch) & 0xFF)), 1);
+    ASSERT_EQ(kept.size(), c.keep.size());
+    for (int y = 0; y < kept.height(); ++y)
+      for (int x = 0; x < kept.width(); ++x) EXPECT_EQ(kept.pixel(x, y), a.pixel(c.keep.left + x, c.keep.top + y));
+  }
+}
+
 TEST(AreaScaler, LinePatternBecomesItsAverage) {
   // One white column in every four: a quarter of white everywhere.
   Bitmap32 in(64, 16, 0xFF000000);

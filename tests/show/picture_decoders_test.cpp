@@ -259,28 +259,7 @@ TEST_F(PictureDecoders, InterlacedPngsWithoutTheirDataOrLying) {
     }
 }
 
-// A run-length coded bitmap (RLE8 or RLE4) of w x h from its codes, with
-// a palette of 16 colours, colour 0 a grey that shows skipped pixels.
-std::string rleBmp(int w, int h, int bpp, const std::vector<std::uint8_t>& codes) {
-  std::string b(54 + 16 * 4, '\0');
-  auto put = [&](std::size_t at, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b[at + std::size_t(i)] = char(v >> (8 * i));
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put(2, std::uint32_t(b.size() + codes.size()), 4);
-  put(10, std::uint32_t(b.size()), 4);
-  put(14, 40, 4);
-  put(18, std::uint32_t(w), 4);
-  put(22, std::uint32_t(h), 4);
-  put(26, 1, 2);
-  put(28, std::uint32_t(bpp), 2);
-  put(30, bpp == 8 ? 1 : 2, 4);
-  put(34, std::uint32_t(codes.size()), 4);
-  put(46, 16, 4);
-  for (int i = 0; i < 16; ++i) put(54 + std::size_t(i) * 4, i == 0 ? 0x808080u : std::uint32_t(i * 0x0F1E2D), 4);
-  return b + std::string(codes.begin(), codes.end());
-}
+using testing::rleBmp;
 
 TEST_F(PictureDecoders, RunLengthBitmapsAsQtDecodesThem) {
   // Rows bottom-up: 0 0 ends a line, 0 1 the bitmap, 0 2 dx dy jumps,

@@ -13,9 +13,15 @@
 
 #include "PictureFixtures.h"
 #include "ScratchFolder.h"
+#include "ShowFixture.h"
 #include "TestApplication.h"
 #include "payload/ByteSource.h"
+#include "settings/SettingsTable.h"
+#include "show/Background.h"
 #include "show/PictureLoader.h"
+#include "show/Placement.h"
+#include "show/ShowBackground.h"
+#include "show/SlideShow.h"
 
 namespace lantern {
 namespace {
@@ -109,12 +115,18 @@ std::string hostileGifFrame() {
   return b;
 }
 
+bool underSanitizer() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#else
+  return false;
+#endif
+}
+
 class PictureMemory : public ::testing::Test {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "peak memory is not meaningful under a sanitizer";
-#endif
+    if (underSanitizer()) GTEST_SKIP() << "peak memory is not meaningful under a sanitizer";
     testing::ensureApplication<QGuiApplication>();
   }
   fs::path write(const std::string& name, const std::string& bytes) { return scratch_.write(name, bytes); }
@@ -198,6 +210,71 @@ TEST_F(PictureMemory, RealHugePngFittedToTheScreenStaysSmall) {
   EXPECT_EQ(out.size(), (Size{1080, 1080}));
   // Stripe 0 (0, 255, 0) across the first 875 columns = about 67 pixels.
   EXPECT_EQ(out.pixel(10, 500), 0xFF00FF00u);
+  EXPECT_LT(peakKiB(), kBoundKiB);
+}
+
+// The show's full-size paths: a background picture tiled, and an item
+// centred unscaled, larger than the window.
+class FullSizeMemory : public testing::ShowFixture {
+ protected:
+  void SetUp() override {
+    if (underSanitizer()) GTEST_SKIP() << "peak memory is not meaningful under a sanitizer";
+    ShowFixture::SetUp();
+  }
+};
+
+// Tiny files whose headers claim 14000 x 14000, as the tiled background and
+// as a centred item on a 1920 x 1080 screen: what can show is kept, the
+// window's worth, whatever the header claims.
+TEST_F(FullSizeMemory, TiledBackgroundsAndUnscaledItemsCostTheWindow) {
+  constexpr Size kScreen{1920, 1080};
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<Pixel> shown;  // none: the picture fails
+  };
+  const Case cases[] = {
+      {"canvas.gif", hostileGifCanvas(), 0xFF00FF00u},  // the canvas's colour around a 2 x 2 frame
+      {"rle.bmp", hostileRleBmp(), 0xFF000000u},        // unreached rows: colour 0
+      {"truncated.png", hostilePng(), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = bytesFile(c.name, c.bytes);
+    ASSERT_LT(fs::file_size(file), 1200u);
+    const std::string ext = file.extension().string();
+    payload::SaverContent content;
+    content.header.Stretch = int(SizeMode::Centre);
+    content.header.BackPictureMode = int(BackPictureMode::Tile);
+    content.header.BackPictureExt = ext;
+    content.backPicture.file = file;
+    content.items.push_back(item(file, ext));
+    const payload::Payload p = buildAndRead(content);
+    const ShowSetup setup = showSetupOf(p, settings::defaultsFromPayload(p.header, p.extra));
+    const PictureLoader loader;
+
+    ShowBackground background(loader, setup.background);
+    if (!c.shown) {
+      EXPECT_THROW(background.paintAtRead(setup.files, kScreen), PictureError);
+      background.paintAtRead(payload::PayloadFiles(), kScreen);
+    } else {
+      background.paintAtRead(setup.files, kScreen);
+      EXPECT_EQ(background.bitmap().pixel(1500, 900), *c.shown);
+    }
+
+    Surface primary(kScreen);
+    Random random(1);
+    testing::FakeShowTimer timer;
+    PlainCopyTransitions transitions;
+    SlideShow show(SlideShowServices{primary, nullptr, setup, background, loader, random, timer, transitions,
+                                     [](bool) {}, {}, {}});
+    show.start();
+    EXPECT_EQ(show.pictureOnScreen(), c.shown ? 0 : -1);
+    if (c.shown) {
+      EXPECT_EQ(show.composite().pixel(960, 540), *c.shown);
+    }
+    show.stop();
+  }
   EXPECT_LT(peakKiB(), kBoundKiB);
 }
 
