@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "FakeMediaPlayer.h"
+#include "SaverHome.h"
 #include "TestApplication.h"
 #include "TestSaver.h"
 #include "app/SaverSession.h"
@@ -42,15 +43,6 @@ class SaverMediaSessionTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testing::ensureApplication<QApplication>(); }
 
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("ls_saver_media_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir_ / "run");
-    fs::permissions(dir_ / "run", fs::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-    std::ofstream(dir_ / "engine") << std::string(1000, 'E');
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Items: a video clip (size mode 2), then a red picture; two melodies.
   std::unique_ptr<SaverSession> start(bool mute, int items = 2) {
@@ -76,22 +68,14 @@ class SaverMediaSessionTest : public ::testing::Test {
       m.data.bytes = bytesOf(std::string("melody ") + ext);
       content.melodies.push_back(m);
     }
-    payload::writeSaver(dir_ / "engine", content, dir_ / "saver");
-    SaverSession::Services services{cursor_, (dir_ / "saver").string(), [](const std::string&) {}};
+    payload::writeSaver(home_.engine(), content, home_.path() / "saver");
+    SaverSession::Services services{cursor_, (home_.path() / "saver").string(), [](const std::string&) {}};
     services.mediaPlayer = &player_;
     auto session = std::make_unique<SaverSession>(decideLaunch({"/s"}, {}), services);
     session->formCreate();
     // The first item loads on the worker: let the main thread take it in.
     waitFor([&] { return !session->show() || !session->show()->loading(); });
     return session;
-  }
-
-  std::vector<std::string> tempFiles() const {
-    std::vector<std::string> names;
-    for (const auto& f : fs::recursive_directory_iterator(dir_ / "run"))
-      if (f.is_regular_file()) names.push_back(f.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
   }
 
   static bool waitFor(const std::function<bool()>& done) {
@@ -106,7 +90,7 @@ class SaverMediaSessionTest : public ::testing::Test {
     QCoreApplication::sendEvent(s.window().windowHandle(), &e);
   }
 
-  fs::path dir_;
+  testing::SaverHome home_{"ls-saver-media"};
   CountingCursor cursor_;
   FakeMediaPlayer player_;
 };
@@ -125,7 +109,7 @@ TEST_F(SaverMediaSessionTest, MusicFromTheStartVideoInThePanelThenTheNextItem) {
   EXPECT_TRUE(panel->isVisible());
   const Size screen = s->window().primaryView()->surface().size();
   EXPECT_EQ(panel->geometry(), QRect(screen.width / 2 - 101 / 2, screen.height / 2 - 81 / 2, 101, 81));
-  EXPECT_EQ(tempFiles(), (std::vector<std::string>{"SSIMG.avi", "SSSND.mp3"}));
+  EXPECT_EQ(home_.tempFiles(), (std::vector<std::string>{"SSIMG.avi", "SSSND.mp3"}));
 
   // The video's end: the panel goes, the next melody plays, the picture follows.
   ASSERT_TRUE(player_.finish());
@@ -134,13 +118,13 @@ TEST_F(SaverMediaSessionTest, MusicFromTheStartVideoInThePanelThenTheNextItem) {
   ASSERT_EQ(player_.opened.size(), 3u);
   EXPECT_EQ(fs::path(player_.opened[2]).filename(), "SSSND.wav");
   ASSERT_TRUE(waitFor([&] { return s->show()->pictureOnScreen() == 1; }));
-  EXPECT_EQ(tempFiles(), (std::vector<std::string>{"SSSND.wav"}));
+  EXPECT_EQ(home_.tempFiles(), (std::vector<std::string>{"SSSND.wav"}));
 
   key(*s);
   EXPECT_TRUE(s->endRequested());
   EXPECT_FALSE(player_.isOpen);
   EXPECT_FALSE(player_.notify());
-  EXPECT_EQ(tempFiles(), std::vector<std::string>{});
+  EXPECT_EQ(home_.tempFiles(), std::vector<std::string>{});
 }
 
 TEST_F(SaverMediaSessionTest, EndingTheShowDuringAVideoStopsThePlayerFirst) {
@@ -159,7 +143,7 @@ TEST_F(SaverMediaSessionTest, EndingTheShowDuringAVideoStopsThePlayerFirst) {
     EXPECT_TRUE(s->endRequested());
     EXPECT_FALSE(player_.isOpen);
     EXPECT_FALSE(s->window().panelDisplay()->isVisible());
-    EXPECT_EQ(tempFiles(), std::vector<std::string>{});
+    EXPECT_EQ(home_.tempFiles(), std::vector<std::string>{});
   }
 }
 
@@ -171,7 +155,7 @@ TEST_F(SaverMediaSessionTest, AVideoThatCannotBeOpenedLeavesTheShowRunning) {
   // The timer runs on: the picture comes next.
   player_.failOpen = false;
   EXPECT_EQ(s->show()->state().nextItem, 1);
-  EXPECT_EQ(tempFiles(), std::vector<std::string>{});
+  EXPECT_EQ(home_.tempFiles(), std::vector<std::string>{});
 }
 
 }  // namespace

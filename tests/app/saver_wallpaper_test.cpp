@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "FakeMediaPlayer.h"
+#include "SaverHome.h"
 #include "TestApplication.h"
 #include "TestSaver.h"
 #include "app/SaverSession.h"
@@ -56,19 +57,8 @@ class SaverWallpaperTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testing::ensureApplication<QApplication>(); }
 
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("ls_saver_wallpaper_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir_ / "run");
-    fs::permissions(dir_ / "run", fs::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-    std::ofstream(dir_ / "engine") << std::string(1000, 'E');
-  }
-  void TearDown() override {
-    ::unsetenv("XDG_DATA_HOME");
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { ::setenv("XDG_DATA_HOME", (home_.path() / "data").c_str(), 1); }
+  void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
 
   // A saver of one item, stored as given, shown for a minute.
   std::unique_ptr<SaverSession> start(const std::string& ext, std::vector<std::uint8_t> bytes, int stretch) {
@@ -81,10 +71,10 @@ class SaverWallpaperTest : public ::testing::Test {
     item.entry.Ext = ext;
     item.data.bytes = std::move(bytes);
     content.items.push_back(item);
-    payload::writeSaver(dir_ / "engine", content, dir_ / "saver");
+    payload::writeSaver(home_.engine(), content, home_.path() / "saver");
     auto session = std::make_unique<SaverSession>(
         decideLaunch({"/s"}, {}),
-        SaverSession::Services{cursor_, (dir_ / "saver").string(), [](const std::string&) {}, &setter_,
+        SaverSession::Services{cursor_, (home_.path() / "saver").string(), [](const std::string&) {}, &setter_,
                                &player_});
     session->formCreate();
     // The first item loads on the worker: let the main thread take it in.
@@ -100,14 +90,13 @@ class SaverWallpaperTest : public ::testing::Test {
     QCoreApplication::sendEvent(s.window().windowHandle(), &e);
   }
 
-  fs::path wallpaper() const { return dir_ / "data" / "lanternslide" / "Screen Saver Wallpaper.bmp"; }
+  fs::path wallpaper() const { return home_.path() / "data" / "lanternslide" / "Screen Saver Wallpaper.bmp"; }
   bool noWallpaperTempFile() const {
-    for (const auto& f : fs::recursive_directory_iterator(dir_ / "run"))
-      if (f.path().filename().string().rfind("SSWIMG", 0) == 0) return false;
-    return true;
+    const auto names = home_.tempFiles();
+    return std::none_of(names.begin(), names.end(), [](const std::string& n) { return n.rfind("SSWIMG", 0) == 0; });
   }
 
-  fs::path dir_;
+  testing::SaverHome home_{"ls-saver-wallpaper"};
   CountingCursor cursor_;
   RecordingSetter setter_;
   testing::FakeMediaPlayer player_;
@@ -127,7 +116,7 @@ TEST_F(SaverWallpaperTest, F2SetsThePictureAndNeitherItsPressNorItsReleaseEndsTh
   EXPECT_EQ(setter_.calls[0].second, WallpaperLayout::Centred);  // Stretch 4
   EXPECT_EQ(QImage(QString::fromStdString(wallpaper().string()), "BMP").size(), QSize(40, 30));
   EXPECT_TRUE(noWallpaperTempFile());
-  settings::JsonSettingsStore store(dir_ / "config" / "lanternslide");
+  settings::JsonSettingsStore store(home_.path() / "config" / "lanternslide");
   const auto desktop = store.readKey("Control Panel\\Desktop");
   ASSERT_TRUE(desktop);
   EXPECT_EQ(desktop->at("Wallpaper"), settings::StoreValue(wallpaper().string()));
@@ -142,8 +131,8 @@ TEST_F(SaverWallpaperTest, F2SetsThePictureAndNeitherItsPressNorItsReleaseEndsTh
 TEST_F(SaverWallpaperTest, AWallpaperThatCannotBeWrittenLeavesNoTemporaryFileAndTheShowGoesOn) {
   // The data folder's place is taken by a file: the picture is extracted,
   // its conversion cannot be saved.
-  fs::create_directories(dir_ / "data");
-  std::ofstream(dir_ / "data" / "lanternslide") << "not a folder";
+  fs::create_directories(home_.path() / "data");
+  std::ofstream(home_.path() / "data" / "lanternslide") << "not a folder";
   auto s = start(".png", encoded(halves(), "PNG"), 0);
   ASSERT_EQ(s->show()->pictureOnScreen(), 0);
 
@@ -155,7 +144,7 @@ TEST_F(SaverWallpaperTest, AWallpaperThatCannotBeWrittenLeavesNoTemporaryFileAnd
   EXPECT_FALSE(s->endRequested());
   EXPECT_TRUE(setter_.calls.empty());
   EXPECT_TRUE(noWallpaperTempFile());
-  settings::JsonSettingsStore store(dir_ / "config" / "lanternslide");
+  settings::JsonSettingsStore store(home_.path() / "config" / "lanternslide");
   EXPECT_FALSE(store.readKey("Control Panel\\Desktop"));
 }
 

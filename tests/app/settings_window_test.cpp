@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "SaverHome.h"
 #include "TestApplication.h"
 #include "TestSaver.h"
 #include "app/ApplicationTitle.h"
@@ -32,33 +33,20 @@ class SettingsWindowTest : public ::testing::Test {
   static void SetUpTestSuite() { testing::ensureApplication<QApplication>(); }
 
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("ls_settings_window_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "run");
-    fs::permissions(dir_ / "run", fs::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
-    payload::removeTempDir();  // this test's run gets its own folder under the new place
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-    std::ofstream(dir_ / "engine") << std::string(1000, 'E');
     setApplicationTitle(kDefaultTitle);
   }
-  void TearDown() override {
-    payload::removeTempDir();
-    fs::remove_all(dir_);
-  }
-
   std::string saver(const std::string& title) {
-    const fs::path out = dir_ / "saver";
+    const fs::path out = home_.path() / "saver";
     testing::TestSaverOptions options;
     options.preview = false;
     options.title = title;
-    testing::writeTestSaver(dir_ / "engine", out, options);
+    testing::writeTestSaver(home_.engine(), out, options);
     return out.string();
   }
   std::unique_ptr<SaverSession> window(std::vector<std::string> args, const std::string& exe) {
     return std::make_unique<SaverSession>(decideLaunch(args, {}), SaverSession::Services{cursor_, exe, nullptr});
   }
-  fs::path settingsFile() const { return dir_ / "config" / "lanternslide" / "settings.json"; }
+  fs::path settingsFile() const { return home_.path() / "config" / "lanternslide" / "settings.json"; }
   void storeSettings(const std::string& json) {
     fs::create_directories(settingsFile().parent_path());
     std::ofstream(settingsFile()) << json;
@@ -84,7 +72,7 @@ class SettingsWindowTest : public ::testing::Test {
     });
   }
 
-  fs::path dir_;
+  testing::SaverHome home_{"ls-settings-window"};
   QuietCursor cursor_;
 };
 
@@ -137,12 +125,12 @@ TEST_F(SettingsWindowTest, OnlyASuccessfulConfigurationWrites) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(dir_ / "config");
+    fs::remove_all(home_.path() / "config");
     if (c.stored) storeSettings(c.stored);
     const std::string before = fileText(settingsFile());
     QString boxText;
     acceptNextBox(boxText);
-    auto w = window(c.args, c.saverFile ? saver("Harbour") : (dir_ / "engine").string());
+    auto w = window(c.args, c.saverFile ? saver("Harbour") : (home_.engine()).string());
     w->formCreate();
     if (!w->endRequested()) w->window().close();
     w.reset();

@@ -16,6 +16,7 @@
 #include "FakeMediaPlayer.h"
 #include "SampleSaver.h"
 #include "SaverMutator.h"
+#include "SaverHome.h"
 #include "TestApplication.h"
 #include "Verify.h"
 #include "app/SaverSession.h"
@@ -43,20 +44,13 @@ class VerifyAgreement : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testing::ensureApplication<QApplication>(); }
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("ls_verify_agreement_" + std::to_string(::getpid()));
-    fs::create_directories(dir_ / "run");
-    fs::permissions(dir_ / "run", fs::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-    ::setenv("LANTERNSLIDE_FLASHPLAYER", (dir_ / "no-player").c_str(), 1);  // Flash items: no helper started
+    ::setenv("LANTERNSLIDE_FLASHPLAYER", (home_.path() / "no-player").c_str(), 1);  // Flash items: no helper started
     ::unsetenv("LANTERNSLIDE_TRACE");
     resetTraceTarget();
     payload::removeTempDir();
   }
   void TearDown() override {
-    payload::removeTempDir();
     ::unsetenv("LANTERNSLIDE_FLASHPLAYER");
-    fs::remove_all(dir_);
   }
 
   // True when the engine's start-up refuses the saver.
@@ -79,13 +73,13 @@ class VerifyAgreement : public ::testing::Test {
     return refused;
   }
 
-  fs::path dir_;
+  testing::SaverHome home_{"ls-verify-agreement"};
   CountingCursor cursor_;
   testing::FakeMediaPlayer player_;
 };
 
 TEST_F(VerifyAgreement, VerifyRefusesExactlyTheMutantsTheEngineRefuses) {
-  const fs::path valid = dir_ / "valid";
+  const fs::path valid = home_.path() / "valid";
   payload::writeSaver(payload::EntryData{{}, testing::sampleBytesOf("#!engine\n")}, testing::sampleSaverContent(),
                       valid);
   const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
@@ -93,7 +87,7 @@ TEST_F(VerifyAgreement, VerifyRefusesExactlyTheMutantsTheEngineRefuses) {
   ASSERT_FALSE(engineRefuses(valid));
   ASSERT_TRUE(pack::verifySaver(valid.string(), size).starts);
 
-  const fs::path mutant = dir_ / "mutant";
+  const fs::path mutant = home_.path() / "mutant";
   int refused = 0, started = 0, disagreements = 0;
   for (const std::uint32_t seed : {11u, 12u}) {
     testing::SaverMutator mutator(readAll(valid), seed);

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "SaverHome.h"
 #include "TestApplication.h"
 #include "TestSaver.h"
 #include "app/ApplicationTitle.h"
@@ -43,24 +44,11 @@ class WindowTest : public ::testing::Test {
   static void SetUpTestSuite() { testing::ensureApplication<QApplication>(); }
 
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("ls_window_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir_ / "run");
-    fs::permissions(dir_ / "run", fs::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
-    payload::removeTempDir();  // this test's run gets its own folder under the new place
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-    engine_ = dir_ / "engine";
-    std::ofstream(engine_) << std::string(1000, 'E');
     setApplicationTitle(kDefaultTitle);
   }
-  void TearDown() override {
-    payload::removeTempDir();
-    fs::remove_all(dir_);
-  }
-
   std::string saver(const testing::TestSaverOptions& o) {
-    const fs::path out = dir_ / "saver";
-    testing::writeTestSaver(engine_, out, o);
+    const fs::path out = home_.path() / "saver";
+    testing::writeTestSaver(home_.engine(), out, o);
     return out.string();
   }
 
@@ -82,7 +70,7 @@ class WindowTest : public ::testing::Test {
     return !fs::exists(d) || fs::is_empty(d);
   }
 
-  fs::path dir_, engine_;
+  testing::SaverHome home_{"ls-window"};
   CountingCursor cursor_;
   std::vector<std::string> opened_;  // addresses the program opened
 };
@@ -129,7 +117,7 @@ TEST_F(WindowTest, UnreadablePayloadShowsTheMessageAndEndsNonZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     setApplicationTitle(kDefaultTitle);
-    const std::string exe = c.damaged ? engine_.string() : (dir_ / "missing").string();
+    const std::string exe = c.damaged ? home_.engine().string() : (home_.path() / "missing").string();
     struct Seen {
       bool box = false;
       QString title, text;
@@ -164,7 +152,7 @@ TEST_F(WindowTest, UnreadablePayloadShowsTheMessageAndEndsNonZero) {
 // between them; the trace shows the order.
 TEST_F(WindowTest, SaverStartTracesEachStageInOrder) {
   const std::string exe = saver(with([](auto& o) { o.title = "Traced"; }));
-  const fs::path trace = dir_ / "trace.log";
+  const fs::path trace = home_.path() / "trace.log";
   ::setenv("LANTERNSLIDE_TRACE", trace.c_str(), 1);
   resetTraceTarget();
   auto w = window({"/s"}, exe);
@@ -204,8 +192,8 @@ TEST_F(WindowTest, UnusableBackgroundPictureFailsTheStart) {
     payload::SaverContent content = testing::testSaverContent({});
     content.header.BackPictureExt = c.ext;
     content.backPicture.bytes.assign(c.bytes.begin(), c.bytes.end());
-    const fs::path exe = dir_ / "saver";
-    payload::writeSaver(engine_, content, exe);
+    const fs::path exe = home_.path() / "saver";
+    payload::writeSaver(home_.engine(), content, exe);
     bool box = false;
     QTimer::singleShot(0, [&] {
       if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -219,7 +207,7 @@ TEST_F(WindowTest, UnusableBackgroundPictureFailsTheStart) {
     EXPECT_TRUE(w->endRequested());
     EXPECT_EQ(w->exitCode(), 1);
     EXPECT_TRUE(tempFolderEmpty());
-    EXPECT_FALSE(fs::exists(dir_ / "x"));
+    EXPECT_FALSE(fs::exists(home_.path() / "x"));
     QCoreApplication::processEvents();
   }
 }
@@ -384,7 +372,7 @@ TEST_F(WindowTest, InputEndsTheShowAndOpensTheExitAddress) {
 }
 
 TEST_F(WindowTest, SettingsAreReadAtStartAndWrittenWhenThePanelCloses) {
-  settings::JsonSettingsStore store(dir_ / "config" / "lanternslide");
+  settings::JsonSettingsStore store(home_.path() / "config" / "lanternslide");
   const fs::path file = store.filePath();
 
   // A signal ends the panel without writing; closing it writes.

@@ -15,6 +15,7 @@
 
 #include <zlib.h>
 
+#include "ScratchFolder.h"
 #include "core/Trace.h"
 #include "payload/Records.h"
 #include "payload/SaverWriter.h"
@@ -55,22 +56,16 @@ inline Bytes deflated(const Bytes& raw) {
 class PayloadTest : public ::testing::Test {
  public:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("ls-payload-" + std::to_string(::getpid())) /
-           (std::string(info->test_suite_name()) + "." + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    tracePath_ = dir_ / "trace.log";
+    tracePath_ = dir() / "trace.log";
     ::setenv("LANTERNSLIDE_TRACE", tracePath_.c_str(), 1);
     resetTraceTarget();
   }
   void TearDown() override {
     ::unsetenv("LANTERNSLIDE_TRACE");
     resetTraceTarget();
-    fs::remove_all(dir_);
   }
 
-  [[nodiscard]] const fs::path& dir() const { return dir_; }
+  [[nodiscard]] const fs::path& dir() const { return folder_.path(); }
 
   // The lines traced since the last call.
   std::vector<std::string> takeTrace() {
@@ -88,19 +83,19 @@ class PayloadTest : public ::testing::Test {
     Bytes b(100 + entry.size() + 50, 0xDD);
     std::fill_n(b.begin(), 100, 0xEE);
     std::copy(entry.begin(), entry.end(), b.begin() + 100);
-    const fs::path p = dir_ / "saver";
+    const fs::path p = dir() / "saver";
     writeBytes(p, b);
     return p;
   }
 
   fs::path engine() {
-    const fs::path p = dir_ / "engine";
+    const fs::path p = dir() / "engine";
     if (!fs::exists(p)) writeBytes(p, bytesOf("#!engine stand-in\n"));
     return p;
   }
 
   fs::path build(const SaverContent& c, const std::string& name = "saver") {
-    const fs::path out = dir_ / name;
+    const fs::path out = dir() / name;
     written_ = writeSaver(engine(), c, out);
     takeTrace();
     return out;
@@ -120,7 +115,7 @@ class PayloadTest : public ::testing::Test {
   }
 
  private:
-  fs::path dir_;
+  lantern::testing::ScratchFolder folder_{"ls-payload"};
   fs::path tracePath_;
   WrittenSaver written_;
 };

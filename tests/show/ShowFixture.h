@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "SaverHome.h"
 #include "TestApplication.h"
 #include "payload/PayloadReader.h"
 #include "payload/TempDir.h"
@@ -49,24 +50,9 @@ inline std::vector<std::uint8_t> fileBytes(const fs::path& p) {
 
 class ShowFixture : public ::testing::Test {
  public:
-  void SetUp() override {
-    ensureApplication<QGuiApplication>();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("ls-show-" + std::to_string(::getpid())) /
-           (std::string(info->test_suite_name()) + "." + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "run");
-    fs::permissions(dir_ / "run", fs::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
-    payload::removeTempDir();  // this test's run gets its own folder under the new place
-    std::ofstream(dir_ / "engine") << "#!engine stand-in\n";
-  }
-  void TearDown() override {
-    payload::removeTempDir();
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { ensureApplication<QGuiApplication>(); }
 
-  [[nodiscard]] const fs::path& dir() const { return dir_; }
+  [[nodiscard]] const fs::path& dir() const { return home_.path(); }
   // This run's temporary folder.
   [[nodiscard]] static fs::path tempDir() { return payload::GetTempDir(); }
 
@@ -74,7 +60,7 @@ class ShowFixture : public ::testing::Test {
   fs::path picture(const std::string& name, int w, int h, QColor colour, const char* format) {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(colour);
-    const fs::path p = dir_ / name;
+    const fs::path p = dir() / name;
     EXPECT_TRUE(img.save(QString::fromStdString(p.string()), format));
     return p;
   }
@@ -83,12 +69,12 @@ class ShowFixture : public ::testing::Test {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(Qt::black);
     QPainter(&img).fillRect(0, 0, w / 2, h, Qt::white);
-    const fs::path p = dir_ / name;
+    const fs::path p = dir() / name;
     EXPECT_TRUE(img.save(QString::fromStdString(p.string()), "png"));
     return p;
   }
   fs::path bytesFile(const std::string& name, const std::string& bytes) {
-    const fs::path p = dir_ / name;
+    const fs::path p = dir() / name;
     std::ofstream(p, std::ios::binary) << bytes;
     return p;
   }
@@ -103,8 +89,8 @@ class ShowFixture : public ::testing::Test {
   // Writes the saver and reads it back in saver mode.
   payload::Payload buildAndRead(payload::SaverContent content) {
     content.header.ExitESC = true;
-    const fs::path saver = dir_ / "saver";
-    payload::writeSaver(dir_ / "engine", content, saver);
+    const fs::path saver = dir() / "saver";
+    payload::writeSaver(home_.engine(), content, saver);
     return payload::readPayload(saver.string(), payload::ReadMode::Saver);
   }
 
@@ -117,7 +103,7 @@ class ShowFixture : public ::testing::Test {
   }
 
  private:
-  fs::path dir_;
+  SaverHome home_{"ls-show"};
 };
 
 }  // namespace lantern::testing

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,9 +14,7 @@ namespace lantern::testing {
 class ScratchFolder {
  public:
   explicit ScratchFolder(const std::string& prefix)
-      : path_(std::filesystem::temp_directory_path() /
-              (prefix + "-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+      : path_(std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(::getpid()) + "-" + testName())) {
     std::filesystem::create_directories(path_);
   }
   ~ScratchFolder() {
@@ -34,6 +33,14 @@ class ScratchFolder {
   }
 
  private:
+  // The running test's name as one path element (a parameterised test's
+  // name holds a slash).
+  static std::string testName() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return name;
+  }
+
   std::filesystem::path path_;
 };
 
