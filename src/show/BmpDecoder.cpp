@@ -242,11 +242,19 @@ void decodeRle(payload::ByteSource& f, const Layout& l, PictureRows& rows) {
   std::vector<std::uint8_t> indexes(std::size_t(w), 0);
   std::vector<Pixel> row(static_cast<std::size_t>(w));
   int x = 0, y = 0;  // y counts from the bottom
-  auto flush = [&](int toRow) {  // puts rows y .. toRow - 1, the first as coded
-    for (; y < std::min(toRow, h); ++y) {
+  // Puts rows y .. toRow - 1: the first as coded, the rest (jumped over or
+  // never reached) in colour 0, all at once.
+  auto flush = [&](int toRow) {
+    const int end = std::min(toRow, h);
+    if (y < end) {
       for (int i = 0; i < w; ++i) row[std::size_t(i)] = l.palette[indexes[std::size_t(i)]];
       rows.put(h - 1 - y, row.data());
       std::fill(indexes.begin(), indexes.end(), 0);
+      ++y;
+    }
+    if (y < end) {
+      std::fill(row.begin(), row.end(), l.palette[0]);
+      rows.putRows(h - end, h - y, row.data());
     }
     y = std::max(y, toRow);
   };

@@ -293,10 +293,13 @@ Size decodeGif(payload::ByteSource& bytes, PictureRows& rows, std::int64_t maxPi
     }
   } else {
     rows.beginScattered(canvas);
-    for (int y = 0; y < canvas.height; ++y) {
-      if (y >= y0 && y < y1 && x0 < x1) continue;  // the frame's
-      backgroundRow(canvasRow.data());
-      rows.put(y, canvasRow.data());
+    // The rows above and below the frame (all of them without one).
+    backgroundRow(canvasRow.data());
+    if (x0 < x1) {
+      rows.putRows(0, y0, canvasRow.data());
+      rows.putRows(y1, canvas.height, canvasRow.data());
+    } else {
+      rows.putRows(0, canvas.height, canvasRow.data());
     }
     if (x0 < x1 && y0 < y1) {
       std::vector<char> delivered(std::size_t(y1 - y0), 0);
