@@ -9,7 +9,8 @@
 //   show_bench --peak-one F    decode and compose F once (peak memory probe)
 //   show_bench --peak-as M F   the same, drawn as M: "tile" (the background
 //                              picture tiled), "centre" (an item unscaled)
-//                              or "fit" (an item fitted)
+//                              or "fit" (an item fitted), "wallpaper" (the
+//                              wallpaper file made from it)
 //   show_bench --full-size     only the table of the full-size paths
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -34,6 +35,7 @@
 #include "show/Blend.h"
 #include "show/PictureLoader.h"
 #include "show/Placement.h"
+#include "show/WallpaperFile.h"
 
 namespace fs = std::filesystem;
 using namespace lantern;
@@ -171,6 +173,7 @@ struct Composer {
     if (how == "tile") tile(file);
     else if (how == "centre") compose(file, SizeMode::Centre);
     else if (how == "fit") compose(file, SizeMode::Fit);
+    else if (how == "wallpaper") writeWallpaperFile(file, kDir / "wallpaper.bmp", loader);  // 588 MB for the PNG
     else return false;
     return true;
   }
@@ -297,6 +300,7 @@ void printFullSizeTable(const std::string& self) {
       {"RLE claiming 14000^2 Tile", "tile", kLyingRle},
       {"RLE claiming 14000^2 centred", "centre", kLyingRle},
       {"RLE claiming 14000^2 fitted", "fit", kLyingRle},
+      {"PNG 14000x14000 as wallpaper", "wallpaper", kHugePng},
   };
   std::printf("%-30s %9s %11s\n", "drawn on 1920x1080", "ours ms", "ours peak");
   for (const Case& c : cases) {

@@ -100,13 +100,14 @@ void AreaAccumulator::addRows(int y0, int y1, const Pixel* row) {
 
 void AreaAccumulator::finish(Bitmap32& out) const {
   out.resize(keep_.width(), keep_.height());
-  const float* s = sums_.data();
-  for (int y = 0; y < keep_.height(); ++y) {
-    Pixel* row = out.scanline(y);
-    for (int x = 0; x < keep_.width(); ++x, s += 4) {
-      auto channel = [](float v) { return Pixel(std::clamp(std::lround(v), 0L, 255L)); };
-      row[x] = channel(s[0]) | channel(s[1]) << 8 | channel(s[2]) << 16 | channel(s[3]) << 24;
-    }
+  for (int y = 0; y < keep_.height(); ++y) finishRow(y, out.scanline(y));
+}
+
+void AreaAccumulator::finishRow(int y, Pixel* row) const {
+  const float* s = sums_.data() + std::size_t(y) * std::size_t(keep_.width()) * 4;
+  for (int x = 0; x < keep_.width(); ++x, s += 4) {
+    auto channel = [](float v) { return Pixel(std::clamp(std::lround(v), 0L, 255L)); };
+    row[x] = channel(s[0]) | channel(s[1]) << 8 | channel(s[2]) << 16 | channel(s[3]) << 24;
   }
 }
 

@@ -36,6 +36,8 @@ class AreaAccumulator {
 
   // The averages of the kept part, rounded to the nearest; out takes its size.
   void finish(Bitmap32& out) const;
+  // Row y of them (counted in the kept part), keep.width pixels.
+  void finishRow(int y, Pixel* out) const;
 
  private:
   struct Split {

@@ -13,62 +13,13 @@
 #include "core/Trace.h"
 #include "payload/BlockCopy.h"
 #include "payload/PayloadError.h"
+#include "payload/ReplacementFile.h"
 #include "payload/SaverFile.h"
 
 namespace lantern::payload {
 namespace {
 
 constexpr std::size_t kInflateBufferSize = 256 * 1024;
-
-void writeAll(int to, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(to, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw PayloadError("write failed");
-    data += n;
-    size -= std::size_t(n);
-  }
-}
-
-// A new file beside the target that becomes the target on commit() and is
-// removed otherwise.
-class ReplacementFile {
- public:
-  ReplacementFile(const std::string& target, unsigned mode) : target_(target) {
-    const auto slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    tempPath_ = dir + "." + base + ".XXXXXX";
-    // mkostemp creates with O_EXCL: an existing name, a link among them, is never opened.
-    fd_ = ::mkostemp(tempPath_.data(), O_CLOEXEC);
-    if (fd_ < 0) throw PayloadError("cannot create a file beside " + target);
-    ::fchmod(fd_, mode_t(mode & 0777));
-  }
-  ~ReplacementFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(tempPath_.c_str());
-  }
-  ReplacementFile(const ReplacementFile&) = delete;
-  ReplacementFile& operator=(const ReplacementFile&) = delete;
-
-  [[nodiscard]] int fd() const { return fd_; }
-  void write(const std::uint8_t* data, std::size_t size) { writeAll(fd_, data, size); }
-  // rename replaces whatever has the target's name, a link included, without
-  // following it.
-  void commit() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) throw PayloadError("closing " + tempPath_ + " failed");
-    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) throw PayloadError("cannot replace " + target_);
-    committed_ = true;
-  }
-
- private:
-  std::string target_;
-  std::string tempPath_;
-  int fd_ = -1;
-  bool committed_ = false;
-};
 
 void requireInside(const SaverFile& exe, std::int64_t position, std::int64_t size) {
   if (position < 0 || size < 0 || position > exe.length() || size > exe.length() - position)

@@ -243,7 +243,13 @@ Size PictureLoader::load(const std::filesystem::path& file, PictureFormat f, Bit
 Size PictureLoader::load(payload::ByteSource& bytes, PictureFormat f, Bitmap32& out, Size drawnSize,
                          PictureUse use, const std::atomic<bool>* cancel) const {
   PictureRows rows(out, drawnSize, cancel);
-  return decodeInto(bytes, f, rows, out, drawnSize, use, cancel);
+  return decodeInto(bytes, f, rows, drawnSize, use, cancel);
+}
+
+Size PictureLoader::load(payload::ByteSource& bytes, PictureFormat f, PixelStore& out, PictureUse use,
+                         const std::atomic<bool>* cancel) const {
+  PictureRows rows(out, {}, cancel);
+  return decodeInto(bytes, f, rows, {}, use, cancel);
 }
 
 Size PictureLoader::load(payload::ByteSource& bytes, PictureFormat f, PicturePart& out, Size drawnSize,
@@ -252,7 +258,7 @@ Size PictureLoader::load(payload::ByteSource& bytes, PictureFormat f, PicturePar
   out.whole = {};
   PictureRows rows(out.pixels, drawnSize, cancel, shown);
   try {
-    const Size own = decodeInto(bytes, f, rows, out.pixels, drawnSize, use, cancel);
+    const Size own = decodeInto(bytes, f, rows, drawnSize, use, cancel);
     out.at = {rows.part().left, rows.part().top};
     out.whole = rows.kept();
     return own;
@@ -262,8 +268,8 @@ Size PictureLoader::load(payload::ByteSource& bytes, PictureFormat f, PicturePar
   }
 }
 
-Size PictureLoader::decodeInto(payload::ByteSource& bytes, PictureFormat f, PictureRows& rows, Bitmap32& out,
-                               Size drawnSize, PictureUse use, const std::atomic<bool>* cancel) const {
+Size PictureLoader::decodeInto(payload::ByteSource& bytes, PictureFormat f, PictureRows& rows, Size drawnSize,
+                               PictureUse use, const std::atomic<bool>* cancel) const {
   // The source looks at the cancel only while this load reads it.
   struct Watch {
     payload::ByteSource& bytes;
@@ -274,21 +280,21 @@ Size PictureLoader::decodeInto(payload::ByteSource& bytes, PictureFormat f, Pict
     if (f == PictureFormat::Unknown) throw PictureError("no picture loader for this type");
     return decode(bytes, f, rows, drawnSize, use, maxPixels_, damaged_);
   } catch (const std::length_error&) {
-    out.clear();
+    rows.drop();
     throw PictureError("picture too large");
   } catch (const std::bad_alloc&) {
-    out.clear();
+    rows.drop();
     throw PictureError("out of memory decoding picture");
   } catch (const LoadCancelled&) {
-    out.clear();
+    rows.drop();
     throw;
   } catch (const PictureError&) {
-    out.clear();
+    rows.drop();
     // A source stopped by the cancel fails its decoder first.
     if (isSet(cancel)) throw LoadCancelled();
     throw;
   } catch (const payload::PayloadError& e) {
-    out.clear();
+    rows.drop();
     if (isSet(cancel)) throw LoadCancelled();
     throw PictureError(e.what());
   }

@@ -96,9 +96,15 @@ class PictureLoader {
             const ShownPart& shown, PictureUse use = PictureUse::Picture,
             const std::atomic<bool>* cancel = nullptr) const;
 
+  // At its own size into a store that takes the rows as they come (a file
+  // being written), so that memory never holds the whole picture. On
+  // failure the store is told to drop what it has.
+  Size load(payload::ByteSource& bytes, PictureFormat format, PixelStore& out,
+            PictureUse use = PictureUse::Picture, const std::atomic<bool>* cancel = nullptr) const;
+
  private:
-  Size decodeInto(payload::ByteSource& bytes, PictureFormat format, PictureRows& rows, Bitmap32& out,
-                  Size drawnSize, PictureUse use, const std::atomic<bool>* cancel) const;
+  Size decodeInto(payload::ByteSource& bytes, PictureFormat format, PictureRows& rows, Size drawnSize,
+                  PictureUse use, const std::atomic<bool>* cancel) const;
 
   std::int64_t maxPixels_;
   DamagedData damaged_;

@@ -37,14 +37,14 @@ void PictureRows::start(Size decoded) {
 
 void PictureRows::begin(Size decoded) {
   start(decoded);
-  out_.resize(part_.width(), part_.height());
+  out_.start(part_.size());
   if (kept_ != decoded) scaler_.emplace(decoded, kept_);
   direct_ = !scaler_ && part_.left == 0 && part_.right == decoded.width;
 }
 
 Pixel* PictureRows::next() {
   assert(y_ < decoded_.height);
-  return direct_ && y_ >= part_.top && y_ < part_.bottom ? out_.scanline(y_ - part_.top) : row_.data();
+  return direct_ && y_ >= part_.top && y_ < part_.bottom ? out_.row(y_ - part_.top, true) : row_.data();
 }
 
 void PictureRows::checkCancel() const {
@@ -53,7 +53,8 @@ void PictureRows::checkCancel() const {
 
 void PictureRows::keep(int r, const Pixel* row) {
   if (r < part_.top || r >= part_.bottom) return;
-  std::copy_n(row + part_.left, part_.width(), out_.scanline(r - part_.top));
+  std::copy_n(row + part_.left, part_.width(), out_.row(r - part_.top, true));
+  out_.rowDone(r - part_.top);
 }
 
 void PictureRows::commit() {
@@ -62,6 +63,8 @@ void PictureRows::commit() {
     scaler_->addRow(row_.data(), [this](int r, const Pixel* px) { keep(r, px); });
   else if (!direct_)
     keep(y_, row_.data());
+  else if (y_ >= part_.top && y_ < part_.bottom)
+    out_.rowDone(y_ - part_.top);
   ++y_;
 }
 
@@ -81,9 +84,9 @@ void PictureRows::beginScattered(Size decoded) {
   start(decoded);
   direct_ = false;
   if (kept_ == decoded) {
-    out_.resize(part_.width(), part_.height());
+    out_.start(part_.size());
   } else {
-    out_.clear();
+    out_.drop();  // while the sums are held
     sums_.emplace(decoded, kept_, part_);
   }
 }
@@ -99,19 +102,22 @@ void PictureRows::put(int y, const Pixel* px, int x0, int dx, int n) {
     return;
   }
   if (y < part_.top || y >= part_.bottom) return;
-  Pixel* row = out_.scanline(y - part_.top);
+  const int from = std::max(x0, part_.left);
+  const int to = int(std::min<std::int64_t>(x0 + std::int64_t(n - 1) * dx + 1, part_.right));
+  if (from >= to) return;
+  const int r = y - part_.top;
+  Pixel* row = out_.row(r, dx == 1 && from == part_.left && to == part_.right);
   if (dx == 1) {
-    const int from = std::max(x0, part_.left), to = std::min(x0 + n, part_.right);
-    if (from < to) std::copy(px + (from - x0), px + (to - x0), row + (from - part_.left));
-    return;
+    std::copy(px + (from - x0), px + (to - x0), row + (from - part_.left));
+  } else {
+    // The pixels i whose column x0 + i * dx lies in the part.
+    for (int i = (from - x0 + dx - 1) / dx; i < n; ++i) {
+      const int x = x0 + i * dx;
+      if (x >= part_.right) break;
+      row[x - part_.left] = px[i];
+    }
   }
-  // The pixels i whose column x0 + i * dx lies in the part.
-  const int first = part_.left > x0 ? (part_.left - x0 + dx - 1) / dx : 0;
-  for (int i = first; i < n; ++i) {
-    const int x = x0 + i * dx;
-    if (x >= part_.right) break;
-    row[x - part_.left] = px[i];
-  }
+  out_.rowDone(r);
 }
 
 void PictureRows::putRows(int y0, int y1, const Pixel* row) {
@@ -127,10 +133,13 @@ void PictureRows::putRows(int y0, int y1, const Pixel* row) {
 }
 
 void PictureRows::finish() {
-  if (sums_) {
-    sums_->finish(out_);
-    sums_.reset();
+  if (!sums_) return;
+  out_.start(part_.size());
+  for (int r = 0; r < part_.height(); ++r) {
+    sums_->finishRow(r, out_.row(r, true));
+    out_.rowDone(r);
   }
+  sums_.reset();
 }
 
 }  // namespace lantern

@@ -49,6 +49,34 @@ struct ShownPart {
 // it shows.
 [[nodiscard]] Rect keptPart(Size kept, Size drawn, const ShownPart& shown);
 
+// Where the kept pixels go: a Bitmap32, or a store that takes them a row at
+// a time (a file being written) so that the picture is never held whole.
+class PixelStore {
+ public:
+  virtual ~PixelStore() = default;
+  // The size of what is kept; nothing of it is written yet.
+  virtual void start(Size size) = 0;
+  // Row y (size.width pixels) to write into, until rowDone(y). whole: every
+  // pixel of it will be written; else only some, the others keeping what
+  // was written there before.
+  [[nodiscard]] virtual Pixel* row(int y, bool whole) = 0;
+  virtual void rowDone(int y) = 0;
+  // The load failed: what was kept is dropped.
+  virtual void drop() = 0;
+};
+
+class BitmapStore final : public PixelStore {
+ public:
+  explicit BitmapStore(Bitmap32& out) : out_(out) {}
+  void start(Size size) override { out_.resize(size.width, size.height); }
+  Pixel* row(int y, bool) override { return out_.scanline(y); }
+  void rowDone(int) override {}
+  void drop() override { out_.clear(); }
+
+ private:
+  Bitmap32& out_;
+};
+
 class PictureRows {
  public:
   // cancel, when given, is looked at after every row: once it is set,
@@ -56,7 +84,12 @@ class PictureRows {
   // to that part (out then holds keptPart(); see part()).
   PictureRows(Bitmap32& out, Size drawn, const std::atomic<bool>* cancel = nullptr,
               std::optional<ShownPart> shown = std::nullopt)
+      : bitmap_(std::in_place, out), out_(*bitmap_), drawn_(drawn), cancel_(cancel), shown_(shown) {}
+  PictureRows(PixelStore& out, Size drawn, const std::atomic<bool>* cancel = nullptr,
+              std::optional<ShownPart> shown = std::nullopt)
       : out_(out), drawn_(drawn), cancel_(cancel), shown_(shown) {}
+  PictureRows(const PictureRows&) = delete;
+  PictureRows& operator=(const PictureRows&) = delete;
   [[nodiscard]] bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
   // Throws LoadCancelled when the load was cancelled.
   void checkCancel() const;
@@ -85,12 +118,16 @@ class PictureRows {
   void putRows(int y0, int y1, const Pixel* row);
   void finish();
 
+  // The load failed: what was kept is dropped.
+  void drop() { out_.drop(); }
+
  private:
   void start(Size decoded);
   // Kept row r (kept().width pixels) into out, when it is in the part.
   void keep(int r, const Pixel* row);
 
-  Bitmap32& out_;
+  std::optional<BitmapStore> bitmap_;
+  PixelStore& out_;
   Size drawn_;
   const std::atomic<bool>* cancel_;
   std::optional<ShownPart> shown_;

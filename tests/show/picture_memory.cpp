@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <QGuiApplication>
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -21,6 +22,7 @@
 #include "show/PictureLoader.h"
 #include "show/Placement.h"
 #include "show/ShowBackground.h"
+#include "show/WallpaperFile.h"
 #include "show/SlideShow.h"
 
 namespace lantern {
@@ -82,14 +84,15 @@ std::string hostileBmp() {
   return b;
 }
 
-// A real 14000 x 14000 paletted PNG (about 200 KB): stripes of 16 colours.
-void writeRealPng(const fs::path& p) {
+// A real side x side paletted PNG (about 200 KB at 14000): stripes of 16
+// colours, each 875 pixels wide.
+void writeRealPng(const fs::path& p, int side = kClaimed) {
   std::FILE* f = std::fopen(p.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_init_io(png, f);
-  png_set_IHDR(png, info, kClaimed, kClaimed, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, png_uint_32(side), png_uint_32(side), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
   for (int i = 0; i < 16; ++i) palette[i] = {png_byte(i * 16), png_byte(255 - i * 16), png_byte(i * 8)};
@@ -97,9 +100,9 @@ void writeRealPng(const fs::path& p) {
   png_set_compression_level(png, 1);
   png_set_filter(png, 0, PNG_FILTER_UP);
   png_write_info(png, info);
-  std::vector<png_byte> row(kClaimed);
-  for (int x = 0; x < kClaimed; ++x) row[std::size_t(x)] = png_byte((x / 875) % 16);
-  for (int y = 0; y < kClaimed; ++y) png_write_row(png, row.data());
+  std::vector<png_byte> row(static_cast<std::size_t>(side));
+  for (int x = 0; x < side; ++x) row[std::size_t(x)] = png_byte((x / 875) % 16);
+  for (int y = 0; y < side; ++y) png_write_row(png, row.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   std::fclose(f);
@@ -275,6 +278,21 @@ TEST_F(FullSizeMemory, TiledBackgroundsAndUnscaledItemsCostTheWindow) {
     }
     show.stop();
   }
+  EXPECT_LT(peakKiB(), kBoundKiB);
+}
+
+// A 6000 x 6000 picture (144 MB whole) as the wallpaper: its rows go to
+// the BMP file as they are decoded.
+TEST_F(PictureMemory, AWallpaperIsWrittenRowByRow) {
+  const fs::path png = scratch_.path() / "wallpaper.png";
+  writeRealPng(png, 6000);
+  const fs::path bmp = scratch_.path() / "wallpaper.bmp";
+  writeWallpaperFile(png, bmp, PictureLoader());
+  EXPECT_EQ(fs::file_size(bmp), 54u + 6000u * 6000u * 3u);
+  std::ifstream in(bmp, std::ios::binary);
+  std::array<char, 3> bottomLeft{};
+  in.seekg(54).read(bottomLeft.data(), 3);
+  EXPECT_EQ(bottomLeft, (std::array<char, 3>{0, char(255), 0}));  // stripe 0: (0, 255, 0) as B, G, R
   EXPECT_LT(peakKiB(), kBoundKiB);
 }
 

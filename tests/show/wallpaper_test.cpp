@@ -9,8 +9,13 @@
 #include <iterator>
 #include <vector>
 
+#include <QBuffer>
+#include <QImageWriter>
+
+#include "PictureFixtures.h"
 #include "TestApplication.h"
 #include "show/Wallpaper.h"
+#include "show/WallpaperFile.h"
 
 namespace lantern {
 namespace {
@@ -95,6 +100,67 @@ TEST_F(WallpaperTest, JpegBecomesBmpOfItsOwnSizeAndPixels) {
   ASSERT_EQ(setter_.calls.size(), 1u);
   EXPECT_EQ(setter_.calls[0].file, wallpaper());
   EXPECT_TRUE(reports_.empty());
+}
+
+// The wallpaper as it was made from the whole decoded picture: made
+// opaque by Qt and written by Qt's BMP writer.
+std::string wholePictureBmp(const PictureLoader& loader, const fs::path& file) {
+  Bitmap32 picture;
+  loader.load(file, picture);
+  const QImage premultiplied(reinterpret_cast<const uchar*>(picture.bits()), picture.width(), picture.height(),
+                             qsizetype(picture.pitch()) * 4, QImage::Format_ARGB32_Premultiplied);
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(QImageWriter(&buffer, "bmp").write(premultiplied.convertToFormat(QImage::Format_RGB32)));
+  return {data.constData(), std::size_t(data.size())};
+}
+
+// Rows written as they are decoded give the very bytes of the whole
+// picture written at once, for every decoder and layout.
+TEST_F(WallpaperTest, ConvertedPicturesAreTheBytesOfTheWholePicture) {
+  const auto alpha = [](int x, int y) { return Pixel((x * 40 + y * 7) % 256) << 24 | Pixel(x * 9) << 16 | Pixel(y * 13) << 8 | 77; };
+  std::string truncatedJpeg;
+  {
+    const std::string full = readBytes(item("full.jpg", pattern(201, 150), "JPEG"));
+    truncatedJpeg = full.substr(0, full.size() * 3 / 4);
+  }
+  std::vector<std::uint8_t> codes = {5, 3, 4, 7, 0, 0, 0, 2, 2, 1, 3, 9, 0, 0, 2, 4, 0, 1};
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"odd.png", testing::pngBytes({37, 23}, alpha, false)},
+      {"interlaced.png", testing::pngBytes({29, 19}, alpha, true)},
+      {"frame.gif", testing::gifBytes({{21, 17}, {3, 2, 15, 12}, false, 5})},
+      {"interlaced.gif", testing::gifBytes({{22, 31}, {0, 0, 22, 31}, true})},
+      {"runs.rle", testing::rleBmp(13, 9, 8, codes)},
+      {"cut.jpg", truncatedJpeg},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = item(c.name, c.bytes);
+    ASSERT_TRUE(pressF2(file, 0)) << c.name << (reports_.empty() ? "" : reports_.back());
+    EXPECT_EQ(readBytes(wallpaper()), wholePictureBmp(loader_, file)) << c.name;
+  }
+  for (const char* format : {"JPEG", "TIFF", "ICO"}) {
+    const fs::path file = item(std::string("pattern.") + format, pattern(format[0] == 'I' ? 32 : 45, 27), format);
+    ASSERT_TRUE(pressF2(file, 0)) << format;
+    EXPECT_EQ(readBytes(wallpaper()), wholePictureBmp(loader_, file)) << format;
+  }
+}
+
+// A picture whose BMP would pass the disk budget fails before a row is
+// written: the old wallpaper stays, no other file is left.
+TEST_F(WallpaperTest, APictureOverTheDiskBudgetChangesNothing) {
+  ASSERT_TRUE(pressF2(item("good.png", pattern(8, 8), "PNG"), 0));
+  const std::string old = readBytes(wallpaper());
+  const fs::path big = item("big.png", pattern(300, 200), "PNG");
+  EXPECT_THROW(writeWallpaperFile(big, wallpaper(), loader_, {54 + 900 * 200 - 1, 0}), WallpaperError);
+  EXPECT_EQ(readBytes(wallpaper()), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(windowsDir()), fs::directory_iterator()), 1);
+  writeWallpaperFile(big, wallpaper(), loader_, {54 + 900 * 200, 0});
+  EXPECT_EQ(fs::file_size(wallpaper()), 54u + 900 * 200);
 }
 
 TEST_F(WallpaperTest, BmpInAnyLetterCaseIsCopiedByteForByte) {
