@@ -4,6 +4,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <vector>
+
 namespace lantern::app {
 
 SurfaceView::SurfaceView(QWidget* parent) : QWidget(parent) {
@@ -18,49 +20,54 @@ bool SurfaceView::shareScreenWithDisplay() {
   if (shared_) return true;
   shared_ = platform::X11SharedPixels::open();
   if (!shared_) return false;
-  surface_.setScreenMemory(shared_.get());
+  surface_.setScreenMemory(shared_.get(), shared_.get());
   // The window's own pixels come from the shared picture; Qt's backing store
   // keeps out of it.
   setAttribute(Qt::WA_NativeWindow);
   setAttribute(Qt::WA_PaintOnScreen);
-  if (!shared_->suits(platform::X11WindowId(winId()))) {
+  const auto window = platform::X11WindowId(winId());
+  if (!shared_->suits(window)) {
     setAttribute(Qt::WA_PaintOnScreen, false);
     surface_.setScreenMemory(nullptr);
     shared_.reset();
     return false;
   }
+  shared_->showIn(devicePixelRatio() == 1 ? window : 0);
   return true;
-}
-
-bool SurfaceView::drawsFromSharedScreen() const {
-  return shared_ && surface_.screen().holdsMemoryOf(shared_.get()) && devicePixelRatio() == 1;
 }
 
 QPaintEngine* SurfaceView::paintEngine() const {
   return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
 }
 
-void SurfaceView::paintShared(const QRegion& region) {
+bool SurfaceView::paintShared(const QRegion& region) {
+  // The window the screen is shown in (Qt may have made a new one); not
+  // scaled, as the shared picture is put 1:1.
   const auto window = platform::X11WindowId(winId());
-  const Bitmap32& screen = surface_.screen();
-  const QRect pictureRect(0, 0, screen.width(), screen.height());
+  shared_->showIn(devicePixelRatio() == 1 ? window : 0);
+  const Size size = surface_.size();
+  const QRect pictureRect(0, 0, size.width, size.height);
+  std::vector<Rect> inside;
   for (const QRect& q : region) {
-    const QRect inside = q & pictureRect;
-    if (!inside.isEmpty())
-      shared_->put(window, screen, Rect{inside.left(), inside.top(), inside.right() + 1, inside.bottom() + 1});
-    for (const QRect& o : QRegion(q) - QRegion(pictureRect))
-      shared_->fillBlack(window, Rect{o.left(), o.top(), o.right() + 1, o.bottom() + 1});
+    const QRect in = q & pictureRect;
+    if (!in.isEmpty()) inside.push_back(Rect{in.left(), in.top(), in.right() + 1, in.bottom() + 1});
   }
+  // In turn with a transition that draws on the screen: a frame half drawn
+  // is never sent.
+  if (!inside.empty() && !surface_.showScreen(inside)) return false;
+  for (const QRect& o : region - QRegion(pictureRect))
+    shared_->fillBlack(window, Rect{o.left(), o.top(), o.right() + 1, o.bottom() + 1});
   shared_->flush();
+  return true;
 }
 
 void SurfaceView::paintEvent(QPaintEvent* event) {
   if (testAttribute(Qt::WA_PaintOnScreen)) {
-    if (drawsFromSharedScreen()) {
-      paintShared(event->region());
-    } else {
+    if (!paintShared(event->region())) {
       // The screen picture could not get shared memory (a resize beyond what
-      // the display would attach): back to painting through Qt.
+      // the display would attach), or the window is scaled: back to painting
+      // through Qt.
+      shared_->showIn(0);
       setAttribute(Qt::WA_PaintOnScreen, false);
       update();
     }

@@ -29,8 +29,8 @@ class SurfaceView final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  [[nodiscard]] bool drawsFromSharedScreen() const;
-  void paintShared(const QRegion& region);
+  // Puts region from the shared screen picture; false when it cannot.
+  bool paintShared(const QRegion& region);
 
   // Declared before the surface: the screen picture's memory outlives it.
   std::unique_ptr<platform::X11SharedPixels> shared_;

@@ -5,6 +5,28 @@
 #include <utility>
 
 namespace lantern {
+namespace {
+
+// The memory of a view: it gives nothing out and takes nothing back.
+class ForeignPixels final : public PixelMemory {
+ public:
+  Pixel* allocate(std::size_t) noexcept override { return nullptr; }
+  void release(Pixel*) noexcept override {}
+};
+
+ForeignPixels gForeignPixels;
+
+}  // namespace
+
+Bitmap32 Bitmap32::viewOf(Bitmap32& owner) {
+  Bitmap32 view;
+  view.memory_ = &gForeignPixels;
+  view.pixels_ = std::unique_ptr<Pixel[], PixelRelease>(owner.bits(), PixelRelease{&gForeignPixels});
+  view.capacity_ = owner.pixelCount();
+  view.width_ = owner.width_;
+  view.height_ = owner.height_;
+  return view;
+}
 
 void Bitmap32::resize(int width, int height) {
   if (width < 0 || height < 0 || std::int64_t(width) * height > kMaxPixels) {

@@ -87,6 +87,10 @@ class Bitmap32 {
   // Where later allocations come from (null: the heap). The pixels held now
   // are released and the size becomes 0 x 0.
   void useMemory(PixelMemory* memory);
+  // A picture over another's pixels, which it does not own: writes go to
+  // them. It must not outlive them, and resizing it beyond their size gives it
+  // heap memory of its own.
+  [[nodiscard]] static Bitmap32 viewOf(Bitmap32& owner);
   // Whether the pixels held now came from memory (not from the heap).
   [[nodiscard]] bool holdsMemoryOf(const PixelMemory* memory) const {
     return memory && pixels_ && pixels_.get_deleter().memory == memory;

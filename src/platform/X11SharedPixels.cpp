@@ -45,25 +45,23 @@ std::unique_ptr<X11SharedPixels> X11SharedPixels::open() {
   const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_shm_id);
   if (!ext || !ext->present) return nullptr;
   if (!own(xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr))) return nullptr;
-  return std::unique_ptr<X11SharedPixels>(new X11SharedPixels());
+  return std::unique_ptr<X11SharedPixels>(new X11SharedPixels(c));
 }
 
 X11SharedPixels::~X11SharedPixels() {
-  xcb_connection_t* c = qtXcbConnection();
+  // Detached only once the server has read them.
+  awaitRead();
   for (const auto& [pixels, segment] : segments_) {
-    if (c) xcb_shm_detach(c, segment.xid);
+    xcb_shm_detach(c_, segment.xid);
     shmdt(pixels);
   }
-  if (c) {
-    for (const auto& [id, window] : windows_)
-      if (window.gc) xcb_free_gc(c, window.gc);
-    xcb_flush(c);
-  }
+  for (const auto& [id, window] : windows_)
+    if (window.gc) xcb_free_gc(c_, window.gc);
+  xcb_flush(c_);
 }
 
 Pixel* X11SharedPixels::allocate(std::size_t pixels) noexcept {
-  xcb_connection_t* c = qtXcbConnection();
-  if (!c || pixels == 0 || pixels > std::numeric_limits<std::size_t>::max() / sizeof(Pixel)) return nullptr;
+  if (pixels == 0 || pixels > std::numeric_limits<std::size_t>::max() / sizeof(Pixel)) return nullptr;
   const int shmid = shmget(IPC_PRIVATE, pixels * sizeof(Pixel), IPC_CREAT | 0600);
   if (shmid < 0) return nullptr;
   void* address = shmat(shmid, nullptr, 0);
@@ -72,8 +70,8 @@ Pixel* X11SharedPixels::allocate(std::size_t pixels) noexcept {
   bool shared = false;
   if (attached) {
     // The server only reads from it.
-    segment.xid = xcb_generate_id(c);
-    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, segment.xid, std::uint32_t(shmid), 1));
+    segment.xid = xcb_generate_id(c_);
+    xcb_generic_error_t* error = xcb_request_check(c_, xcb_shm_attach_checked(c_, segment.xid, std::uint32_t(shmid), 1));
     shared = error == nullptr;  // a server on another machine cannot attach it
     std::free(error);
   }
@@ -85,14 +83,18 @@ Pixel* X11SharedPixels::allocate(std::size_t pixels) noexcept {
     return nullptr;
   }
   auto* p = static_cast<Pixel*>(address);
+  std::lock_guard lock(mutex_);
   segments_[p] = segment;
   return p;
 }
 
 void X11SharedPixels::release(Pixel* pixels) noexcept {
+  // The server may still be reading from it.
+  awaitRead();
+  std::lock_guard lock(mutex_);
   const auto it = segments_.find(pixels);
   if (it == segments_.end()) return;
-  if (xcb_connection_t* c = qtXcbConnection()) xcb_shm_detach(c, it->second.xid);
+  xcb_shm_detach(c_, it->second.xid);
   shmdt(pixels);
   segments_.erase(it);
 }
@@ -101,47 +103,78 @@ X11SharedPixels::Window& X11SharedPixels::windowOf(X11WindowId id) {
   const auto found = windows_.find(id);
   if (found != windows_.end()) return found->second;
   Window& w = windows_[id];
-  xcb_connection_t* c = qtXcbConnection();
-  if (!c) return w;
-  const auto geometry = own(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
-  const auto attributes = own(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
-  w.suits = geometry && attributes && geometry->depth == 24 && visualIsRgb32(xcb_get_setup(c), attributes->visual);
+  const auto geometry = own(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, id), nullptr));
+  const auto attributes = own(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, id), nullptr));
+  w.suits = geometry && attributes && geometry->depth == 24 && visualIsRgb32(xcb_get_setup(c_), attributes->visual);
   if (w.suits) {
-    w.gc = xcb_generate_id(c);
+    w.gc = xcb_generate_id(c_);
     const std::uint32_t values[] = {0 /* foreground: black */, 0 /* no graphics exposures */};
-    xcb_create_gc(c, w.gc, id, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
+    xcb_create_gc(c_, w.gc, id, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
   }
   return w;
 }
 
-bool X11SharedPixels::suits(X11WindowId window) { return windowOf(window).suits; }
+bool X11SharedPixels::suits(X11WindowId window) {
+  std::lock_guard lock(mutex_);
+  return windowOf(window).suits;
+}
 
-bool X11SharedPixels::put(X11WindowId window, const Bitmap32& picture, Rect r) {
-  xcb_connection_t* c = qtXcbConnection();
+bool X11SharedPixels::putLocked(X11WindowId window, const Bitmap32& picture, Rect r) {
   const auto segment = segments_.find(picture.bits());
-  if (!c || segment == segments_.end() || picture.width() > 0xFFFF || picture.height() > 0xFFFF) return false;
+  if (segment == segments_.end() || picture.width() > 0xFFFF || picture.height() > 0xFFFF) return false;
   const Window& w = windowOf(window);
   if (!w.suits) return false;
   r = r.clippedTo(picture.size());
   if (r.isEmpty()) return true;
-  xcb_shm_put_image(c, window, w.gc, std::uint16_t(picture.width()), std::uint16_t(picture.height()),
+  xcb_shm_put_image(c_, window, w.gc, std::uint16_t(picture.width()), std::uint16_t(picture.height()),
                     std::uint16_t(r.left), std::uint16_t(r.top), std::uint16_t(r.width()),
                     std::uint16_t(r.height()), std::int16_t(r.left), std::int16_t(r.top), 24,
                     XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment->second.xid, 0);
+  unread_ = true;
   return true;
 }
 
-void X11SharedPixels::fillBlack(X11WindowId window, Rect r) {
-  xcb_connection_t* c = qtXcbConnection();
-  const Window& w = windowOf(window);
-  if (!c || !w.suits || r.isEmpty()) return;
-  const xcb_rectangle_t box{std::int16_t(r.left), std::int16_t(r.top), std::uint16_t(r.width()),
-                            std::uint16_t(r.height())};
-  xcb_poly_fill_rectangle(c, window, w.gc, 1, &box);
+bool X11SharedPixels::put(X11WindowId window, const Bitmap32& picture, Rect r) {
+  std::lock_guard lock(mutex_);
+  return putLocked(window, picture, r);
 }
 
-void X11SharedPixels::flush() {
-  if (xcb_connection_t* c = qtXcbConnection()) xcb_flush(c);
+bool X11SharedPixels::show(const Bitmap32& picture, std::span<const Rect> rects) {
+  const X11WindowId window = window_.load();
+  if (window == 0) return false;
+  std::lock_guard lock(mutex_);
+  bool shown = true;
+  for (const Rect& r : rects) shown = putLocked(window, picture, r) && shown;
+  if (unread_) {
+    // The reply to a request sent after the puts comes once they are handled.
+    fence_ = xcb_get_input_focus(c_).sequence;
+    unread_ = false;
+  }
+  xcb_flush(c_);
+  return shown;
 }
+
+void X11SharedPixels::awaitRead() {
+  std::lock_guard lock(mutex_);
+  if (unread_) {
+    fence_ = xcb_get_input_focus(c_).sequence;
+    unread_ = false;
+  }
+  if (!fence_) return;
+  // A broken connection answers null at once: nothing is read any more.
+  std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus_cookie_t{*fence_}, nullptr));
+  fence_.reset();
+}
+
+void X11SharedPixels::fillBlack(X11WindowId window, Rect r) {
+  std::lock_guard lock(mutex_);
+  const Window& w = windowOf(window);
+  if (!w.suits || r.isEmpty()) return;
+  const xcb_rectangle_t box{std::int16_t(r.left), std::int16_t(r.top), std::uint16_t(r.width()),
+                            std::uint16_t(r.height())};
+  xcb_poly_fill_rectangle(c_, window, w.gc, 1, &box);
+}
+
+void X11SharedPixels::flush() { xcb_flush(c_); }
 
 }  // namespace lantern::platform

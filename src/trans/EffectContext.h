@@ -2,8 +2,16 @@
 // What a family routine works with while a transition runs on the worker: the
 // three pictures, the rectangles of the next repaint, the repaints themselves
 // (run on the main thread while the worker waits) and the frame pacing.
+//
+// When the target lends its own picture (TransitionTarget::lend), the frames
+// are drawn straight into it: work() is then the target's picture, a repaint
+// from the work picture copies nothing, one from the new or old picture
+// copies onto it, and the rectangles drawn in a frame are shown together at
+// the frame's end. The target is held while the worker draws and let go
+// while it waits for the next frame.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/Bitmap32.h"
 #include "core/Clock.h"
@@ -55,14 +63,19 @@ class EffectContext {
   // (on the calling thread, which must be the main thread). The pictures'
   // buffers are reused when the context is reused through reset().
   EffectContext(Setup setup, const Bitmap32& newPicture, PictureBuffers reuse = {});
+  ~EffectContext();  // ends a loan that never started
+  EffectContext(const EffectContext&) = delete;
+  EffectContext& operator=(const EffectContext&) = delete;
   void reset(const Bitmap32& newPicture);
   // Gives the pictures' memory away (the context's pictures are empty after).
   [[nodiscard]] PictureBuffers releaseBuffers();
 
-  // The pictures.
+  // The pictures. Families draw their frames in work(): workPicture, or the
+  // target's own picture while the worker draws on it.
   Bitmap32 newPicture;
   Bitmap32 oldPicture;
   Bitmap32 workPicture;
+  [[nodiscard]] Bitmap32& work() { return *work_; }
   [[nodiscard]] int width() const { return newPicture.width(); }
   [[nodiscard]] int height() const { return newPicture.height(); }
   [[nodiscard]] int frameCount() const { return frameCount_; }
@@ -128,8 +141,18 @@ class EffectContext {
   // The engine's final repaint (frame number 0 in records).
   void paintFinal();
 
+  // Worker: the effect starts drawing (takes the target's picture when it was
+  // lent) and has ended (shows what is left and ends the loan).
+  void startDrawing();
+  void stopDrawing();
+
  private:
   const Bitmap32& picture(PictureSource s) const;
+  // Drawing on the target's picture: show this frame's rectangles; let it go
+  // and take it again (which waits until the display has read them).
+  void showDrawn();
+  void giveBackTarget();
+  void borrowTarget();
 
   TransitionTarget& target_;
   MainThreadInvoker& invoker_;
@@ -144,6 +167,13 @@ class EffectContext {
   int frameNumber_ = 0;
   bool frameOpen_ = false;
   bool finalRepaint_ = false;
+  // Lending: lent_ from construction until stopDrawing (or until the target
+  // takes its picture back); held_ while the worker holds the target.
+  bool lent_ = false;
+  bool held_ = false;
+  bool shownSinceBorrow_ = false;  // the display may still be reading
+  Bitmap32* work_ = &workPicture;
+  std::vector<Rect> drawn_;  // drawn on the target this frame, not yet shown
 };
 
 }  // namespace lantern::trans

@@ -31,6 +31,12 @@ bool runFamilyRoutine(EffectContext& ctx, int effect) {
 int executeEffect(EffectContext& ctx, int effect) {
   if (effect < 0 || effect > kEffectCount) effect = ctx.random().between(1, kEffectCount);
   ctx.sourceRect = ctx.destRect = Rect{};
+  // The target's picture, when lent, is given back however the effect ends.
+  struct Drawing {
+    EffectContext& ctx;
+    explicit Drawing(EffectContext& c) : ctx(c) { ctx.startDrawing(); }
+    ~Drawing() { ctx.stopDrawing(); }
+  } drawing(ctx);
   runFamilyRoutine(ctx, effect);
   ctx.finishFrame();
   if (!ctx.closing()) ctx.paintFinal();

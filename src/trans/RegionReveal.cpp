@@ -22,7 +22,7 @@ void setRegionRevealCopiesWholeRegions(bool on) { gCopyWholeRegions = on; }
 
 RegionReveal::RegionReveal(EffectContext& ctx, int shapesPerRow)
     : ctx_(ctx), builder_(ctx.newPicture.rect()), picture_(Region::fromRect(ctx.newPicture.rect())) {
-  ctx_.workPicture.assign(ctx_.oldPicture);
+  ctx_.work().assign(ctx_.oldPicture);
   // Enough for screens up to 4K with 50 shapes a row; larger or odd pictures
   // (a very tall, narrow one) grow the buffers when they need to instead.
   const auto rows = std::min<std::size_t>(std::size_t(ctx.height()), kMaxReservedRows);
@@ -53,15 +53,15 @@ void RegionReveal::copyRegion(const Region& frame) {
   if (gCopyWholeRegions || frame.area() < kPixelsPerSpanWorthSkipping * spans) {
     // Small or fragmented: copy it all. Leaving it out of revealed_ is safe,
     // as revealed_ only has to be a part of what the new picture shows.
-    copyThroughRegion(ctx_.workPicture, ctx_.newPicture, frame);
+    copyThroughRegion(ctx_.work(), ctx_.newPicture, frame);
     return;
   }
   Region::combine(frame, revealed_, RegionOp::Subtract, fresh_);
-  copyThroughRegion(ctx_.workPicture, ctx_.newPicture, fresh_);
+  copyThroughRegion(ctx_.work(), ctx_.newPicture, fresh_);
   Region::combine(revealed_, frame, RegionOp::Union, scratch_);
   std::swap(revealed_, scratch_);
 }
 
-void RegionReveal::paint() { ctx_.paintRect(PictureSource::Work, ctx_.workPicture.rect()); }
+void RegionReveal::paint() { ctx_.paintRect(PictureSource::Work, ctx_.work().rect()); }
 
 }  // namespace lantern::trans

@@ -11,12 +11,17 @@ source "$(dirname "$0")/lib.sh"
 
 convert -size 640x480 gradient:'#ff2040-#2040ff' -depth 8 "PNG24:$WORK/old.png"
 convert -size 640x480 pattern:checkerboard -fill '#e0c020' -colorize 40 -depth 8 "PNG24:$WORK/new.png"
-# Effect 23 uncovers the new picture in place, strip by strip; at speed 1
-# it takes 640 frames (over 5 s).
-"$LS_PACK" --engine "$LANTERNSLIDE" -o "$WORK/saver" \
-  --set Seconds=1 --set DisplayOrder=0 --set Stretch=2 --set EffectSpeed=1 --string Effect=23 \
-  --set ExitKeyboard=1 --set BackColor1=#000000 --item "$WORK/old.png" --item "$WORK/new.png" ||
-  fail "lanternslide-pack failed"
+# saver EFFECT: packs the saver with that effect. At speed 1 both take
+# hundreds of frames (seconds): 23 uncovers the new picture in place, strip
+# by strip (copies from the new picture); 70, Box In, shows the new picture
+# around a shrinking box of the old one (frames drawn in the work picture,
+# which with MIT-SHM is the screen picture itself).
+saver() {
+  "$LS_PACK" --engine "$LANTERNSLIDE" -o "$WORK/saver" \
+    --set Seconds=1 --set DisplayOrder=0 --set Stretch=2 --set EffectSpeed=1 --string Effect="$1" \
+    --set ExitKeyboard=1 --set BackColor1=#000000 --item "$WORK/old.png" --item "$WORK/new.png" ||
+    fail "lanternslide-pack failed"
+}
 
 # differs A B: the number of pixels in which two pictures differ.
 differs() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
@@ -72,6 +77,9 @@ show() {
   [ "$status" -eq 0 ] || fail "a key press: status $status ($*)"
 }
 
+saver 23
 show
 show -extension MIT-SHM
+saver 70
+show
 echo PASS

@@ -63,11 +63,11 @@ void boxIn(EffectContext& ctx) {
       [&] {
         const Rect b = g.box(f);
         if (first) {
-          ctx.workPicture.assign(ctx.newPicture);
-          copyRect(ctx.workPicture, {b.left, b.top}, ctx.oldPicture, b);
+          ctx.work().assign(ctx.newPicture);
+          copyRect(ctx.work(), {b.left, b.top}, ctx.oldPicture, b);
           first = false;
         } else {
-          copyRing(ctx.workPicture, ctx.newPicture, previous.intersected(whole),
+          copyRing(ctx.work(), ctx.newPicture, previous.intersected(whole),
                    b.intersected(whole));
         }
         previous = b;

@@ -48,9 +48,9 @@ void RunFadeEffect(EffectContext& ctx, int subNumber) {
         const FadeLayer layer = fadeLayer(fade, m);
         const Bitmap32& fg = layer.fg == PictureSource::New ? ctx.newPicture : ctx.oldPicture;
         if (layer.backdrop == Backdrop::Old)
-          blendPictures(ctx.workPicture, fg, ctx.oldPicture, layer.alpha);
+          blendPictures(ctx.work(), fg, ctx.oldPicture, layer.alpha);
         else
-          blendPictureOverColor(ctx.workPicture, fg, black, layer.alpha);
+          blendPictureOverColor(ctx.work(), fg, black, layer.alpha);
         ctx.paintRect(PictureSource::Work, all);
         m += d;
       });

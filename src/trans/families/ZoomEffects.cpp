@@ -105,13 +105,13 @@ void RunZoomEffect(EffectContext& ctx, int subNumber) {
   // The work picture starts as the old one, so a piece whose source area is
   // empty (on pictures a pixel or two wide) repaints the old picture, never
   // stale memory.
-  ctx.workPicture.assign(ctx.oldPicture);
+  ctx.work().assign(ctx.oldPicture);
   ctx.runFrameLoop([&] {
     bool more = false;
     for (int i = 0; i < pieces.count; ++i) {
       TZoom& z = pieces.piece[std::size_t(i)];
       more = z.Step() || more;
-      blit(ctx.workPicture, z.destRect(), ctx.newPicture, z.sourceRect());
+      blit(ctx.work(), z.destRect(), ctx.newPicture, z.sourceRect());
       ctx.paintRect(PictureSource::Work, z.destRect());
     }
     return more;
