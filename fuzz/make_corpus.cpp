@@ -77,6 +77,26 @@ Bytes iconOf(const Bytes& entry) {
   return b;
 }
 
+// A bitmap whose pixels are a PNG (compression 5) or JPEG (4) file.
+Bytes bitmapHolding(const Bytes& file, std::uint32_t compression, std::uint32_t w, std::uint32_t h) {
+  Bytes b(54, 0);
+  auto put = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, std::uint32_t(54 + file.size()));
+  put(10, 54);
+  put(14, 40);
+  put(18, w);
+  put(22, h);
+  b[26] = 1;
+  put(30, compression);
+  put(34, std::uint32_t(file.size()));
+  b.insert(b.end(), file.begin(), file.end());
+  return b;
+}
+
 void pictures(const fs::path& dir) {
   const auto put = [&](const char* name, std::uint8_t format, std::uint8_t how, const Bytes& file) {
     Bytes b{format, how};
@@ -95,6 +115,8 @@ void pictures(const fs::path& dir) {
   put("bmp-24", kBmpDecoder, 0, encode(sample(9, 7, QImage::Format_RGB888), "bmp"));
   put("bmp-32-mask", kBmpDecoder, 4, encode(sample(8, 8, QImage::Format_ARGB32), "bmp"));
   put("bmp-8-shrunk", kBmpDecoder, 2, encode(sample(30, 10, QImage::Format_Indexed8), "bmp"));
+  put("bmp-holding-png", kBmpDecoder, 0, bitmapHolding(encode(sample(16, 12), "png"), 5, 16, 12));
+  put("bmp-holding-jpeg-shrunk", kBmpDecoder, 1, bitmapHolding(encode(sample(24, 16), "jpeg", 60), 4, 24, 16));
   put("tiff", kTiffDecoder, 0, encode(sample(12, 10), "tiff"));
   put("tiff-shrunk", kTiffDecoder, 1, encode(sample(36, 24), "tiff"));
   put("gif", kGifDecoder, 0, kGif);

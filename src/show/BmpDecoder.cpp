@@ -12,7 +12,7 @@
 namespace lantern {
 namespace {
 
-constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6;
+constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kJpeg = 4, kPng = 5, kAlphaBitfields = 6;
 
 std::uint32_t le32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -317,6 +317,16 @@ void decodeRows(payload::ByteSource& f, const Layout& l, PictureRows& rows, bool
 }
 
 }  // namespace
+
+std::optional<EmbeddedPicture> embeddedPicture(payload::ByteSource& f) {
+  std::array<std::uint8_t, 14 + 40> h{};
+  if (f.readAt(0, h) != h.size() || h[0] != 'B' || h[1] != 'M') return std::nullopt;
+  const std::uint32_t headerSize = le32(&h[14]), compression = le32(&h[30]);
+  if (headerSize < 40 || (compression != kJpeg && compression != kPng)) return std::nullopt;
+  const std::int64_t offset = le32(&h[10]), length = le32(&h[34]);
+  if (offset < 14 + std::int64_t(headerSize)) throw PictureError("BMP: bad data offset");
+  return EmbeddedPicture{compression == kPng, offset, length ? length : INT64_MAX - offset};
+}
 
 std::optional<Size> decodeBmp(payload::ByteSource& f, PictureRows& rows, std::int64_t maxPixels,
                               BmpAlpha alpha) {

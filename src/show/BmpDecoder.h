@@ -5,7 +5,9 @@
 // the file as the header describes it, so a header that claims more rows
 // than the file holds fails before any pixel is allocated (a compressed
 // entry is inflated that far to tell); run-length rows arrive bottom-up as
-// their codes say. Embedded JPEG/PNG bitmaps are left to another decoder.
+// their codes say. A bitmap whose pixels are a JPEG or PNG file is decoded
+// by that file's decoder (embeddedPicture), which checks that file's own
+// header against the cap.
 #include <cstdint>
 #include <optional>
 
@@ -18,6 +20,17 @@ namespace lantern {
 // masks keep their alpha, except that a bitmap whose alpha bytes are all 0
 // (as many programs save 32-bit bitmaps) counts as opaque.
 enum class BmpAlpha { Ignore, Keep };
+
+// A bitmap whose pixels are a whole JPEG or PNG file (compression 4 or 5):
+// where that file lies among the bitmap's bytes (its length: the header's
+// image size, or to the end when that is 0). nullopt for any other bitmap
+// or a header too short to tell.
+struct EmbeddedPicture {
+  bool png = false;  // else JPEG
+  std::int64_t offset = 0;
+  std::int64_t length = 0;
+};
+[[nodiscard]] std::optional<EmbeddedPicture> embeddedPicture(payload::ByteSource& bytes);
 
 // Decodes the bytes into rows (premultiplied) and answers its own size, or
 // nullopt, having read only the header, for an encoding it leaves to

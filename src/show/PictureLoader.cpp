@@ -17,6 +17,7 @@
 #include "show/JpegDecoder.h"
 #include "show/PictureRows.h"
 #include "show/PngDecoder.h"
+#include "show/RangeBytes.h"
 #include "show/TiffDecoder.h"
 
 namespace lantern {
@@ -148,6 +149,11 @@ Size decode(payload::ByteSource& bytes, PictureFormat f, PictureRows& rows, Size
     case PictureFormat::Gif: return decodeGif(bytes, rows, maxPixels, damaged);
     case PictureFormat::Ico: return decodeIco(bytes, rows, maxPixels);
     case PictureFormat::Bmp: {
+      if (const std::optional<EmbeddedPicture> e = embeddedPicture(bytes)) {
+        RangeBytes inner(bytes, e->offset, e->length);
+        return decode(inner, e->png ? PictureFormat::Png : PictureFormat::Jpeg, rows, drawnSize, use, maxPixels,
+                      damaged);
+      }
       const BmpAlpha alpha = use == PictureUse::Mask ? BmpAlpha::Keep : BmpAlpha::Ignore;
       if (const std::optional<Size> s = decodeBmp(bytes, rows, maxPixels, alpha)) return *s;
       break;
@@ -201,6 +207,11 @@ Size PictureLoader::probe(payload::ByteSource& bytes, PictureFormat f) const {
     if (f == PictureFormat::Jpeg) return readJpegSize(bytes);
     if (f == PictureFormat::Gif) return readGifSize(bytes);
     if (f == PictureFormat::Ico) return readIcoSize(bytes);
+    if (f == PictureFormat::Bmp)
+      if (const std::optional<EmbeddedPicture> e = embeddedPicture(bytes)) {
+        RangeBytes inner(bytes, e->offset, e->length);
+        return probe(inner, e->png ? PictureFormat::Png : PictureFormat::Jpeg);
+      }
     SourceDevice device(bytes);
     QImageReader reader;
     prepareReader(reader, device, f);

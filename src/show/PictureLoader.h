@@ -3,9 +3,10 @@
 // extension) or from a payload entry read where it lies (ByteSource.h,
 // the decoder given): both go through the same decoders. Decoding is bounded: a picture whose decoded size would exceed
 // the loader's pixel cap is refused from its header, before any large
-// allocation, like a damaged file. JPEG, PNG, BMP (run-length coded too),
-// GIF, TIFF and ICO pictures arrive row by row, interlaced ones pass by
-// pass: one that will be drawn much smaller is shrunk on the way
+// allocation, like a damaged file. JPEG, PNG, BMP (run-length coded too;
+// one holding a JPEG or PNG file goes to that file's decoder), GIF, TIFF
+// and ICO pictures arrive row by row, interlaced ones pass by pass: one
+// that will be drawn much smaller is shrunk on the way
 // (PictureRows.h), and memory follows the rows the file actually holds. The
 // TIFFs the row decoder leaves alone are read whole by Qt.
 #include <atomic>

@@ -398,6 +398,50 @@ TEST_F(PictureLoaderTest, MaskBitmapsKeepTheirAlphaUnlessItIsAllZero) {
   EXPECT_EQ(target.pixel(37, 10), 0xFFC08040u);
 }
 
+// A bitmap whose pixels are a JPEG or PNG file (compression 4 or 5); its
+// header's size is `header`, whatever the file inside says.
+std::string bitmapHolding(const std::string& file, bool png, Size header) {
+  std::string b(54, '\0');
+  auto put = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = char(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, std::uint32_t(54 + file.size()));
+  put(10, 54);
+  put(14, 40);
+  put(18, std::uint32_t(header.width));
+  put(22, std::uint32_t(header.height));
+  b[26] = 1;
+  put(30, png ? 5 : 4);
+  put(34, std::uint32_t(file.size()));
+  return b + file + "trailing bytes";
+}
+
+TEST_F(PictureLoaderTest, BitmapsHoldingAJpegOrPngDecodeAsThatFile) {
+  const PictureLoader loader;
+  for (const bool png : {true, false}) {
+    SCOPED_TRACE(png ? "png" : "jpeg");
+    const fs::path inner = save(halves(64, 48), png ? "inner.png" : "inner.jpg", png ? "png" : "jpeg");
+    std::ifstream in(inner, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const fs::path bmp = write("outer.bmp", bitmapHolding(bytes, png, {64, 48}));
+    EXPECT_EQ(loader.probe(bmp), (Size{64, 48}));
+    for (const Size drawn : {Size{}, Size{16, 12}}) {
+      Bitmap32 expected, got;
+      EXPECT_EQ(loader.load(bmp, got, drawn), (Size{64, 48}));
+      loader.load(inner, expected, drawn);
+      EXPECT_TRUE(got == expected) << drawn.width;
+    }
+    // The size is the inner file's, checked against the cap from its header.
+    const fs::path lying = write("lying.bmp", bitmapHolding(bytes, png, {5, 5}));
+    EXPECT_EQ(loader.probe(lying), (Size{64, 48}));
+    Bitmap32 out;
+    EXPECT_THROW(PictureLoader(64 * 48 - 1).load(lying, out), PictureError);
+    EXPECT_THROW(loader.load(write("cut.bmp", bitmapHolding(bytes.substr(0, 40), png, {64, 48})), out), PictureError);
+  }
+}
+
 TEST_F(PictureLoaderTest, TruncatedJpegStillDecodes) {
   const fs::path p = save(halves(64, 64), "whole.jpg", "jpeg");
   std::ifstream in(p, std::ios::binary);

@@ -108,6 +108,21 @@ void writeRealPng(const fs::path& p, int side = kClaimed) {
   std::fclose(f);
 }
 
+// A bitmap whose pixels are a PNG file (compression 5): its header says
+// 16 x 16, the PNG what it says.
+std::string bitmapHoldingPng(const std::string& png) {
+  std::string b = hostileBmp();
+  auto put = [&](int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[std::size_t(at + i)] = char(v >> (8 * i));
+  };
+  put(18, 16);
+  put(22, 16);
+  b[28] = 0;
+  put(30, 5);
+  put(34, std::uint32_t(png.size()));
+  return b + png;
+}
+
 // A GIF whose canvas claims 14000 x 14000 around a 2 x 2 frame of a few
 // bytes, and one whose 40 x 30 canvas holds a frame claiming 65535 x 65535.
 std::string hostileGifCanvas() { return testing::gifBytes({{kClaimed, kClaimed}, {0, 0, 2, 2}}); }
@@ -154,10 +169,11 @@ TEST_F(PictureMemory, HostileHeadersFailWithoutALargeAllocation) {
   const fs::path interlaced = write("claim-interlaced.png", hostilePng(true));
   const fs::path bmp = write("claim.bmp", hostileBmp());
   const fs::path ico = write("claim.ico", hostileIco(hostilePng()));
+  const fs::path bmpPng = write("claim-png.bmp", bitmapHoldingPng(hostilePng()));
   ASSERT_EQ(fs::file_size(png), 69u);
   ASSERT_EQ(fs::file_size(bmp), 54u);
   const PictureLoader loader;
-  for (const fs::path& p : {png, interlaced, bmp, ico}) {
+  for (const fs::path& p : {png, interlaced, bmp, ico, bmpPng}) {
     EXPECT_EQ(loader.probe(p), (Size{kClaimed, kClaimed})) << p.filename();
     // Full size (an unscaled size mode) and fitted to a screen.
     for (const Size drawn : {Size{}, Size{1080, 1080}}) {
