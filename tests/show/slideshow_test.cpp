@@ -6,6 +6,9 @@
 #include "ShowFixture.h"
 #include "core/Color.h"
 #include "settings/SettingsTable.h"
+#include "show/Blend.h"
+#include "show/Filter.h"
+#include "show/Placement.h"
 #include "show/SlideShow.h"
 
 namespace lantern {
@@ -152,6 +155,49 @@ TEST_F(SlideShowTest, StepsShowItemsAndDamagedOnesLeaveTheScreen) {
   EXPECT_EQ(s->transitions.started, 2);
   EXPECT_EQ(s->transitions.lastSelection, std::string("\x01\x02", 2));
   EXPECT_EQ(s->transitions.lastFrames, 16);  // (80 div 5) div 4 * 4
+}
+
+// Pictures larger than the window drawn unscaled keep only the part that
+// can show (mirrored from the other side, the mask cut alike): the screen
+// is what the whole picture gives.
+TEST_F(SlideShowTest, UnscaledPicturesLargerThanTheWindowShowAsWhole) {
+  QImage img(131, 97, QImage::Format_RGB32), maskImg(53, 41, QImage::Format_RGB32);
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgb(x * 255 / 131, y * 255 / 97, (x * y) % 256));
+  for (int y = 0; y < maskImg.height(); ++y)
+    for (int x = 0; x < maskImg.width(); ++x) maskImg.setPixel(x, y, qRgb(0, 0, (x * 5 + y * 3) % 256));
+  const std::filesystem::path pic = dir() / "big.png", maskFile = dir() / "mask.png";
+  ASSERT_TRUE(img.save(QString::fromStdString(pic.string()), "png"));
+  ASSERT_TRUE(maskImg.save(QString::fromStdString(maskFile.string()), "png"));
+  payload::SaverContent c = content();
+  for (const int filter : {0, 1}) {
+    auto it = item(pic, ".png");
+    it.entry.SizeMode = int(SizeMode::Centre);
+    it.entry.Filter = filter;
+    it.entry.MaskIndex = filter ? 0 : -1;
+    c.items.push_back(it);
+  }
+  payload::PackedMask mask;
+  mask.entry.Kind = 1;
+  mask.data.file = maskFile;
+  c.masks.push_back(mask);
+  c.header.DisplayOrder = 0;
+  auto s = makeShow(c);
+
+  const PictureLoader loader;
+  const Rect rect = Rect::fromXYWH((80 - 131) / 2, (60 - 97) / 2, 131, 97);
+  s->show->start();
+  for (const int filter : {0, 1}) {
+    SCOPED_TRACE(filter);
+    if (filter) s->timer.fire();
+    ASSERT_EQ(s->show->pictureOnScreen(), filter);
+    Bitmap32 whole, wholeMask, expected = s->background->bitmap();
+    loader.load(pic, whole, rect.size());
+    ApplyFilter(whole, filter);
+    loader.load(maskFile, wholeMask, rect.size(), PictureUse::Mask);
+    BlendPicture(whole, expected, rect, filter ? &wholeMask : nullptr);
+    EXPECT_TRUE(s->show->composite() == expected);
+  }
 }
 
 TEST_F(SlideShowTest, TimerWaitsForTheTransitionAndCarriesOutAStop) {
