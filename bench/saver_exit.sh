@@ -7,14 +7,17 @@
 #
 # Each saver shows a small red picture first, then the big item (fitted to
 # the screen) one second later; the moment its extraction is traced the key
-# or the signal goes out, and the process is polled every 2 ms until it ends.
-# Prints the median of RUNS runs (default 5) per case, in milliseconds.
+# or the signal goes out. The probe (bench/saver_exit_probe) stays connected
+# to the display, sends it, and times the saver's window going away (what
+# the user sees) and its process ending. Prints the median of RUNS runs
+# (default 5) per case, in milliseconds: window / process.
 set -euo pipefail
 BUILD=${1:?BUILD_DIR}
 ENGINES=("$BUILD/bin/lanternslide")
 [ -n "${2:-}" ] && ENGINES+=("$2")
 RUNS=${RUNS:-5}
 PACK="$BUILD/tools/pack/lanternslide-pack"
+PROBE="$BUILD/bench/saver_exit_probe"
 PICS=/tmp/lanternslide-exit-bench
 ELEPHANTS=/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg   # progressive, 17.9 MP
 mkdir -p "$PICS"
@@ -24,13 +27,6 @@ mkdir -p "$PICS"
 
 source "$(dirname "$0")/xvfb_work.sh" 1920x1080
 
-now() { date +%s%N; }
-# ends PID: waits for it, answers the milliseconds since START.
-ended_after() {
-  while kill -0 "$1" 2>/dev/null; do sleep 0.002; done
-  wait "$1" 2>/dev/null || true
-  echo $((($(now) - START) / 1000000))
-}
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 # one ENGINE ITEM HOW(key|term) WHEN(idle|load)
@@ -47,19 +43,19 @@ one() {
     until grep -q '^Loading from' "$WORK/trace"; do sleep 0.01; done
     sleep 0.7   # the first picture is on the screen, the next step not yet due
   fi
-  START=$(now)
-  if [ "$how" = key ]; then xdotool key space; else kill -TERM "$pid"; fi
-  ended_after "$pid"
+  "$PROBE" "$how" "$pid" || echo "- -"
+  wait "$pid" 2>/dev/null || true
 }
 
-printf '%-34s' "case"; for i in "${!ENGINES[@]}"; do printf '%14s' "engine $((i + 1))"; done; echo
+printf '%-34s' "case"; for i in "${!ENGINES[@]}"; do printf '%22s' "engine $((i + 1))"; done; echo
 for i in "${!ENGINES[@]}"; do echo "engine $((i + 1)): ${ENGINES[$i]}"; done
 for c in "key idle 48mp" "key load 48mp" "key load 100mp" "key load progressive" "term load 48mp"; do
   set -- $c
   case $3 in 48mp) item=$PICS/48mp.jpg ;; 100mp) item=$PICS/100mp.jpg ;; *) item=$ELEPHANTS ;; esac
   printf '%-34s' "$1 during $2 ($3)"
   for e in "${ENGINES[@]}"; do
-    for _ in $(seq "$RUNS"); do one "$e" "$item" "$1" "$2"; done | median | xargs printf '%11s ms'
+    for _ in $(seq "$RUNS"); do one "$e" "$item" "$1" "$2"; done >"$WORK/runs"
+    printf '%10s /%6s ms' "$(cut -d' ' -f1 "$WORK/runs" | median)" "$(cut -d' ' -f2 "$WORK/runs" | median)"
   done
   echo
 done
