@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -53,18 +54,27 @@ int runProgram(int argc, char** argv) {
   app.setWindowIcon(programIcon());
   setApplicationTitle(QString::fromLatin1(kDefaultTitle));
   platform::QtCursorCounter cursor;
-  SaverSession session(launch, {cursor, QCoreApplication::applicationFilePath().toStdString(), nullptr});
-  platform::TerminationSignals stopSignals([&session](int) { session.requestEnd(EndReason::Signal, 0); });
-  // The display went away: this run's temporary folder goes, status 1.
-  const platform::DisplayLossGuard displayLoss([program] {
-    std::fprintf(stderr, "%s: the connection to the display broke\n", program.c_str());
-    payload::removeTempDir();
-  });
-
-  session.formCreate();
-  if (session.endRequested()) return session.exitCode();
-  app.exec();
-  return session.exitCode();
+  int status = 0;
+  {
+    SaverSession session(launch, {cursor, QCoreApplication::applicationFilePath().toStdString(), nullptr});
+    platform::TerminationSignals stopSignals([&session](int) { session.requestEnd(EndReason::Signal, 0); });
+    // The display went away: this run's temporary folder goes, status 1.
+    const platform::DisplayLossGuard displayLoss([program] {
+      std::fprintf(stderr, "%s: the connection to the display broke\n", program.c_str());
+      payload::removeTempDir();
+    });
+    session.formCreate();
+    if (!session.endRequested()) app.exec();
+    status = session.exitCode();
+  }
+  // The session is gone, and with it the workers, the players, the helper
+  // processes and the windows. What is left is the toolkit's own teardown,
+  // which nobody sees and which costs tens of milliseconds (it sets up the
+  // font configuration only to free it): the run's folder goes and the
+  // process ends here.
+  payload::removeTempDir();
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 }  // namespace lantern::app

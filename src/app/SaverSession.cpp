@@ -441,17 +441,20 @@ void SaverSession::requestEnd(EndReason reason, int exitCode) {
 void SaverSession::formClose(EndReason reason) {
   if (closed_) return;
   closed_ = true;
+  // FormHide first: the windows leave the screen at once (the request goes
+  // out now, not when the event loop next runs), and the input filter goes
+  // with them. Stopping what runs behind them can take a while.
+  if (inputFilter_) QCoreApplication::instance()->removeEventFilter(inputFilter_.get());
+  window_->hideAll();
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::sync();
   // Stops the timer and any transition, and waits for the worker, before the
-  // windows it draws on go away.
+  // windows it draws on go away (hidden is not gone).
   if (show_) show_->stop();
   stopMedia();
   // The Flash module ends with the show (and its processes with it).
   if (flashControl_) flashControl_->end();
   // A running effect preview ends at once, without its remaining frames.
   if (panel_) panel_->closing();
-  // FormHide: the input filter goes with the window.
-  if (inputFilter_) QCoreApplication::instance()->removeEventFilter(inputFilter_.get());
-  window_->hideAll();
   payload::removeTempFile(payload::TempFileKind::Data);
   if (frameworkActive_) {
     // The window hides (cursor shown once), then the framework's teardown
