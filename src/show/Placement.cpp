@@ -76,4 +76,25 @@ Rect destinationRect(int mode, Size area, Size picture, Random& rng) {
   return fittedAndMoved(area, picture, rng);
 }
 
+Size destinationSize(int mode, Size area, Size picture) {
+  Random unused;  // its draws only move the rectangle
+  return destinationRect(mode, area, picture, unused).size();
+}
+
+std::optional<Rect> shownPartBeforeDraws(int mode, Size area, Size picture) {
+  Random unused;
+  const Rect r = destinationRect(mode, area, picture, unused);
+  const Rect seen = Rect::fromSize(area).intersected(r).translated(-r.left, -r.top);
+  switch (static_cast<SizeMode>(mode)) {
+    case SizeMode::Fit:
+    case SizeMode::Stretch:
+    case SizeMode::Centre:
+    case SizeMode::ShrinkCentre: return seen;  // no draws at all
+    default:
+      // A random place keeps a picture that fits wholly inside the window.
+      if (seen == Rect::fromSize(r.size())) return seen;
+      return std::nullopt;
+  }
+}
+
 }  // namespace lantern

@@ -1,6 +1,8 @@
 #pragma once
 // Where a picture lands in the window: the aspect-preserving fit and the
 // destination rectangle of each size mode.
+#include <optional>
+
 #include "core/Fit.h"
 #include "core/Random.h"
 #include "core/Rect.h"
@@ -26,5 +28,15 @@ enum class SizeMode : int {
 // size mode `mode`. Random placements draw from rng; modes outside 0..5 are
 // fitted and moved like mode 5's large pictures.
 [[nodiscard]] Rect destinationRect(int mode, Size area, Size picture, Random& rng);
+
+// The size of that rectangle, known before any draw: random placements only
+// move it.
+[[nodiscard]] Size destinationSize(int mode, Size area, Size picture);
+
+// The part of the picture, drawn at that size, that lies inside the window
+// (0, 0 being its top-left), when no draw decides it: always, but for a
+// random place of a picture larger than the window, which shows a random
+// part of it.
+[[nodiscard]] std::optional<Rect> shownPartBeforeDraws(int mode, Size area, Size picture);
 
 }  // namespace lantern

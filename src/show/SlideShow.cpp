@@ -47,6 +47,10 @@ struct SlideShow::PictureJob {
   LoadOutcome outcome = LoadOutcome::Shown;
   bool movie = false;  // a Flash or video item: played on the main thread
   std::string error;
+  // Decoded before its place was drawn; a failed decode is reported where
+  // the composition fails, after the draws of the place.
+  bool decoded = false;
+  std::string decodeError;
 };
 
 SlideShow::SlideShow(SlideShowServices services)
@@ -269,9 +273,33 @@ void SlideShow::loadImage(int index, bool fromDesktop, std::function<void(LoadOu
         } catch (const std::exception& e) {
           job->outcome = LoadOutcome::Failed;
           job->error = e.what();
+          return;
         }
+        decodeBeforePlace(*job, cancel);
       },
       [this, job] { placePicture(job); });
+}
+
+void SlideShow::decodeBeforePlace(PictureJob& job, const CancelFlag& cancel) {
+  // Random places only move the picture: its drawn size, and but for a
+  // random part of a picture larger than the window the part that shows,
+  // need no draw. Then the decode goes ahead before the main thread draws
+  // the place.
+  const std::optional<Rect> seen = shownPartBeforeDraws(job.mode, job.area, job.own);
+  if (!seen) return;
+  try {
+    loadPicture(job, destinationSize(job.mode, job.area, job.own), *seen, cancel);
+  } catch (const std::exception& e) {
+    job.decodeError = e.what();
+  }
+  job.decoded = true;
+  job.bytes.reset();
+}
+
+void SlideShow::loadPicture(PictureJob& job, Size drawn, const Rect& seen, const CancelFlag& cancel) {
+  const bool mirrored = static_cast<PictureFilter>(job.item->Filter) == PictureFilter::Mirror;
+  s_.loader.load(*job.bytes, job.format, itemPicture_, drawn, ShownPart{seen, mirrored}, PictureUse::Picture,
+                 &cancel);
 }
 
 void SlideShow::placePicture(const std::shared_ptr<PictureJob>& job) {
@@ -320,6 +348,7 @@ void SlideShow::placePicture(const std::shared_ptr<PictureJob>& job) {
 }
 
 void SlideShow::composePicture(PictureJob& job, const CancelFlag& cancel) {
+  if (!job.decodeError.empty()) throw PictureError(job.decodeError);
   const Bitmap32& background = s_.background.bitmap();
   next_.resize(job.area.width, job.area.height);
   if (background.size() != job.area) next_.fill(0xFF000000);  // else wholly covered
@@ -329,9 +358,7 @@ void SlideShow::composePicture(PictureJob& job, const CancelFlag& cancel) {
   // larger than the window drawn unscaled shows its middle or a random
   // part): it alone is kept, and the mask is cut the same way.
   const Rect seen = Rect::fromSize(job.area).intersected(job.rect).translated(-job.rect.left, -job.rect.top);
-  const bool mirrored = static_cast<PictureFilter>(item.Filter) == PictureFilter::Mirror;
-  s_.loader.load(*job.bytes, job.format, itemPicture_, job.rect.size(), ShownPart{seen, mirrored},
-                 PictureUse::Picture, &cancel);
+  if (!job.decoded) loadPicture(job, job.rect.size(), seen, cancel);
   ApplyFilter(itemPicture_, item.Filter);
   if (item.MaskIndex >= 0) loadMask(item.MaskIndex, job.rect.size(), ShownPart{seen}, cancel);
   BlendPicture(itemPicture_, next_, job.rect, item.MaskIndex >= 0 ? &itemMask_ : nullptr);

@@ -3,14 +3,16 @@
 // transition, and the load of one item (LoadImage) into the reused
 // full-window Composite.
 //
-// A load runs in three parts: the item is extracted and its size read off
-// the main thread; the main thread draws its place (the random draws stay
-// in the order of a load that runs at once); the picture is decoded,
-// filtered, sized, masked and captioned into a second composite off the
-// main thread; then the main thread swaps that in and starts the
-// transition. The step's own rest (the next item, the timer) follows the
-// load, so a show with the same seed shows the same items the same way
-// whether the loads run inline or on a worker.
+// A load runs in three parts: the item is extracted, its size read and (as
+// a rule) the picture decoded at its drawn size off the main thread; the
+// main thread draws its place (the random draws stay in the order of a load
+// that runs at once); the picture is filtered, masked and captioned into a
+// second composite off the main thread; then the main thread swaps that in
+// and starts the transition. Only a random part of a picture larger than
+// the window waits for its place to be decoded. The step's own rest (the
+// next item, the timer) follows the load, so a show with the same seed
+// shows the same items the same way whether the loads run inline or on a
+// worker.
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,7 +111,11 @@ class SlideShow {
   [[nodiscard]] std::vector<ItemTiming> timings() const;
   void loadFromDesktop(int index);
   void placePicture(const std::shared_ptr<PictureJob>& job);
-  // Worker: the picture composed into next_.
+  // Worker: the picture decoded into itemPicture_ before its place is drawn
+  // when the place does not decide what shows of it; then, once the place is
+  // drawn, decoded if it was not and composed into next_.
+  void decodeBeforePlace(PictureJob& job, const CancelFlag& cancel);
+  void loadPicture(PictureJob& job, Size drawn, const Rect& seen, const CancelFlag& cancel);
   void composePicture(PictureJob& job, const CancelFlag& cancel);
   void loadMask(int maskIndex, Size drawnSize, const ShownPart& shown, const CancelFlag& cancel);
   void presentPicture(const PictureJob& job);

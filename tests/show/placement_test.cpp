@@ -73,6 +73,31 @@ TEST(DestinationRect, RandomPlacesStayInRange) {
   }
 }
 
+// The size, and but for a random part of a larger picture the part that
+// shows, are known before the draws (the decode starts from them): every
+// mode, pictures smaller, larger and odd against the window, any seed.
+TEST(DestinationRect, SizeDoesNotDependOnTheDraws) {
+  const Size area{1024, 768};
+  const Size pictures[] = {{300, 200}, {1024, 768}, {1025, 700}, {3001, 17}, {17, 3001}, {999, 1001}, {1, 1}};
+  for (int mode = -1; mode <= 6; ++mode)
+    for (const Size pic : pictures)
+      for (std::uint64_t seed : {1u, 2u, 99u}) {
+        Random rng(seed);
+        const Rect r = destinationRect(mode, area, pic, rng);
+        EXPECT_EQ(r.size(), destinationSize(mode, area, pic)) << "mode " << mode << ", " << pic.width << " x " << pic.height;
+        // The part inside the window, when it is known before the draws, is the drawn one.
+        if (const std::optional<Rect> seen = shownPartBeforeDraws(mode, area, pic)) {
+          EXPECT_EQ(*seen, Rect::fromSize(area).intersected(r).translated(-r.left, -r.top)) << "mode " << mode;
+        }
+      }
+  // Only a random place of a picture larger than the window leaves it open.
+  EXPECT_FALSE(shownPartBeforeDraws(3, area, {1025, 700}));
+  EXPECT_FALSE(shownPartBeforeDraws(3, area, {300, 769}));
+  EXPECT_EQ(shownPartBeforeDraws(3, area, {300, 200}), (Rect{0, 0, 300, 200}));
+  EXPECT_EQ(shownPartBeforeDraws(5, area, {3001, 17}), Rect::fromSize(destinationSize(5, area, {3001, 17})));
+  EXPECT_EQ(shownPartBeforeDraws(2, area, {2048, 1000}), (Rect{512, 116, 1536, 884}));
+}
+
 TEST(EffectiveSizeMode, ItemOverridesSetting) {
   EXPECT_EQ(effectiveSizeMode(-1, 4), 4);
   EXPECT_EQ(effectiveSizeMode(2, 4), 2);
