@@ -106,20 +106,38 @@ void SaverSession::startSaver() {
     if (SurfaceView* form = window_->createSecondMonitorForm()) second_ = &form->surface();
   }
 
-  // Frames reach the display from the screen picture itself. The view's
-  // native window is made now, when the window is about to be shown (a
-  // failed start shows only its message).
-  window_->primaryView()->shareScreenWithDisplay();
-  if (launch_.hostWindow) {
-    if (!window_->embedInto(*launch_.hostWindow, size))
-      return failStart("cannot use window " + launch_.windowText);
-  } else {
-    window_->showOnPrimaryScreen();
-  }
+  // The first item is extracted and decoded on the worker while the window
+  // is made and mapped: its result reaches the screen through the event
+  // loop, which runs once the window is there. A desktop start has nothing
+  // to prepare (it shows the captured desktop at once), so its window comes
+  // first.
+  const bool windowFirst = setup_->settings.DesktopStart;
+  if (windowFirst && !showWindow(size)) return;
   startMedia();
   // The music starts before the first item is shown.
   media_->startMusic();
   startShow();
+  if (!windowFirst) showWindow(size);  // a failure ends the run
+}
+
+bool SaverSession::showWindow(Size size) {
+  // Frames reach the display from the screen picture itself. The view's
+  // native window is made now, when the window is about to be shown (a
+  // failed start shows only its message).
+  SurfaceView& view = *window_->primaryView();
+  view.shareScreenWithDisplay();
+  // The shared screen picture starts black: what a started show has put on
+  // the screen so far (the window's colour) goes onto it.
+  if (show_) view.surface().repaintFromBitmap();
+  if (launch_.hostWindow) {
+    if (!window_->embedInto(*launch_.hostWindow, size)) {
+      failStart("cannot use window " + launch_.windowText);
+      return false;
+    }
+  } else {
+    window_->showOnPrimaryScreen();
+  }
+  return true;
 }
 
 // The Flash control is created at start when the saver carries Flash (a

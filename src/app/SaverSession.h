@@ -11,9 +11,13 @@
 //   background painted (its picture)        ShowBackground::paintAtRead
 //   melodies (PlayOneRandom)                payload::PayloadReader
 //   Flash control (a show with Flash)       platform::FlashPlayerProcess
-//   input filter, second monitor, window    SaverSession, TSSWindow
+//   input filter, second monitor            SaverSession, TSSWindow
 //   media player, music                     media::SaverMedia, PanelDisplay
-//   first item, timer                       SlideShow::start (built from a ShowSetup)
+//   first item's load begins (worker)       SlideShow::start (built from a ShowSetup)
+//   window made and mapped                  TSSWindow
+//   first item shown, timer                 the load's end, from the event loop
+// A desktop start maps the window before the media player instead: it shows
+// the captured desktop at once and has nothing to load first.
 // Configuration: the first two rows, the settings, then the panel
 // (startConfiguration). Preview: the preview bitmap only (startPreview).
 //
@@ -140,6 +144,9 @@ class SaverSession {
   void mediaNotify();
   void stopMedia();
   void startShow();
+  // The primary window made and mapped (or embedded); false when the run
+  // has been ended.
+  bool showWindow(Size size);
   void hostResized(Size size);
   void installInputFilter();
   [[nodiscard]] InputContext inputContext() const;

@@ -4,7 +4,8 @@
 # stored compressed) shows directly; one second later the big item (stored
 # plain) starts loading unscaled (the whole picture is decoded); the trace
 # line of its entry says when. Pictures are decoded where they lie in the
-# saver: no file appears in the temporary folder while they load.
+# saver: no file appears in the temporary folder while they load. Then the
+# same while the very first item loads, as the window is being made.
 source "$(dirname "$0")/lib.sh"
 : "${LS_PACK:?LS_PACK names lanternslide-pack}"
 start_xvfb 640x480
@@ -49,5 +50,33 @@ status=0
 wait_exit "$SAVER" || status=$?
 echo "SIGTERM to exit while loading: $(($(ms) - start)) ms"
 [ "$status" -eq 0 ] || fail "SIGTERM during the load: status $status"
+temp_folder_empty || fail "temporary files left: $(ls -A "$XDG_RUNTIME_DIR/lanternslide")"
+
+# The big item first (stored compressed): its load begins before the window
+# is made and mapped, and runs on meanwhile. SIGTERM at its first trace
+# line, and a key once the window's own colour shows, end the saver with
+# status 0 and nothing left behind.
+"$LS_PACK" --engine "$LANTERNSLIDE" -o "$WORK/saver-first" \
+  --set Seconds=30 --set Stretch=2 --string Effect= --set ExitKeyboard=1 --set BackColor1=#00FF00 \
+  --item "$WORK/big.jpg" --item-set compress=yes || fail "lanternslide-pack failed"
+first_item_loading() { grep -q '^Loading from' "$WORK/trace"; }
+: >"$WORK/trace"
+LANTERNSLIDE_TRACE="$WORK/trace" spawn "$WORK/saver-first" /s
+SAVER=$!
+wait_for first_item_loading || fail "the first item never started loading"
+kill -TERM "$SAVER"
+status=0
+wait_exit "$SAVER" || status=$?
+[ "$status" -eq 0 ] || fail "SIGTERM during the first load: status $status"
+temp_folder_empty || fail "temporary files left: $(ls -A "$XDG_RUNTIME_DIR/lanternslide")"
+
+: >"$WORK/trace"
+LANTERNSLIDE_TRACE="$WORK/trace" spawn "$WORK/saver-first" /s
+SAVER=$!
+wait_for pixel_is 320 240 00FF00 || fail "the window did not show"
+xdotool key space
+status=0
+wait_exit "$SAVER" || status=$?
+[ "$status" -eq 0 ] || fail "a key during the first load: status $status"
 temp_folder_empty || fail "temporary files left: $(ls -A "$XDG_RUNTIME_DIR/lanternslide")"
 echo PASS
