@@ -208,7 +208,7 @@ TEST_F(SlideShowThreadsTest, StoppingCancelsALoadMidDecode) {
   const fs::path bigFile = dir() / "big.png";
   ASSERT_TRUE(big.save(QString::fromStdString(bigFile.string()), "png", 90));
   c.items.push_back(item(bigFile, ".png"));
-  c.items.back().entry.SizeMode = 2;  // unscaled: the whole picture is decoded
+  c.items.back().entry.SizeMode = 1;  // stretched over the window: every row is read
 
   // Some runtimes (the thread sanitizer's) start a helper thread of their own
   // with a process's first thread: start it before counting.
@@ -220,8 +220,10 @@ TEST_F(SlideShowThreadsTest, StoppingCancelsALoadMidDecode) {
   ASSERT_EQ(r->show->state().currentItem, 0);
   r->timer.fire();  // the big item starts loading
   ASSERT_TRUE(r->show->loading());
-  // Let the worker get into the decode, then end the show.
-  for (int i = 0; i < 100 && r->show->state().currentItem == 0 && leftovers().empty(); ++i)
+  // Let the worker get into the decode (the picture is extracted and its
+  // size read within milliseconds; reading its rows takes far longer), then
+  // end the show.
+  for (int i = 0; i < 10 && r->show->state().currentItem == 0 && leftovers().empty(); ++i)
     r->invoker.processPending(5);
   r->invoker.processPending(30);
   r->show->stop();
