@@ -282,15 +282,16 @@ Size decodeGif(payload::ByteSource& bytes, PictureRows& rows, std::int64_t maxPi
 
   if (!f.interlaced) {
     rows.begin(canvas);
-    for (int y = 0; y < canvas.height; ++y) {
-      Pixel* out = rows.next();
+    // The canvas above the frame, the frame's lines in order, the canvas below.
+    backgroundRow(canvasRow.data());
+    const bool framed = x0 < x1 && y0 < y1;
+    rows.commitRows(canvasRow.data(), framed ? y0 : canvas.height);
+    for (int y = y0; framed && y < y1; ++y) {
       int valid = 0;
-      if (y < y0 || y >= y1 || x0 >= x1)
-        backgroundRow(out);
-      else
-        compose(out, nextLine(valid) >= 0 ? valid : 0);  // lines come in order
+      compose(rows.next(), nextLine(valid) >= 0 ? valid : 0);
       rows.commit();
     }
+    rows.commitRows(canvasRow.data(), canvas.height - rows.rowsDone());
   } else {
     rows.beginScattered(canvas);
     // The rows above and below the frame (all of them without one).

@@ -68,16 +68,22 @@ void PictureRows::commit() {
   ++y_;
 }
 
+void PictureRows::commitRows(const Pixel* row, int count) {
+  count = std::min(count, decoded_.height - y_);
+  if (count <= 0) return;
+  checkCancel();
+  if (scaler_) {
+    scaler_->addRows(row, count, [this](int r, const Pixel* px) { keep(r, px); });
+  } else {
+    for (int y = std::max(y_, part_.top); y < std::min(y_ + count, part_.bottom); ++y) keep(y, row);
+  }
+  y_ += count;
+}
+
 void PictureRows::finish(Pixel fill) {
   if (y_ >= decoded_.height) return;
-  checkCancel();
   std::fill(row_.begin(), row_.end(), fill);
-  if (scaler_) {
-    scaler_->addRows(row_.data(), decoded_.height - y_, [this](int r, const Pixel* px) { keep(r, px); });
-  } else {
-    for (int y = std::max(y_, part_.top); y < part_.bottom; ++y) keep(y, row_.data());
-  }
-  y_ = decoded_.height;
+  commitRows(row_.data(), decoded_.height - y_);
 }
 
 void PictureRows::beginScattered(Size decoded) {

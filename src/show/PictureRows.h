@@ -106,6 +106,10 @@ class PictureRows {
   // 0xAARRGGBB); valid until commit().
   [[nodiscard]] Pixel* next();
   void commit();
+  // The next `count` rows, each equal to `row` (decoded().width pixels): a
+  // canvas around a picture, rows a file never reached. Summed at once when
+  // shrunk.
+  void commitRows(const Pixel* row, int count);
   // The rows not delivered (a truncated file) become `fill`.
   void finish(Pixel fill);
 
