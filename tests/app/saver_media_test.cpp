@@ -74,15 +74,8 @@ class SaverMediaSessionTest : public ::testing::Test {
     auto session = std::make_unique<SaverSession>(decideLaunch({"/s"}, {}), services);
     session->formCreate();
     // The first item loads on the worker: let the main thread take it in.
-    waitFor([&] { return !session->show() || !session->show()->loading(); });
+    testing::spinUntil([&] { return !session->show() || !session->show()->loading(); });
     return session;
-  }
-
-  static bool waitFor(const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
   }
 
   static void key(SaverSession& s) {
@@ -117,7 +110,7 @@ TEST_F(SaverMediaSessionTest, MusicFromTheStartVideoInThePanelThenTheNextItem) {
   EXPECT_FALSE(s->show()->state().videoPlaying);
   ASSERT_EQ(player_.opened.size(), 3u);
   EXPECT_EQ(fs::path(player_.opened[2]).filename(), "SSSND.wav");
-  ASSERT_TRUE(waitFor([&] { return s->show()->pictureOnScreen() == 1; }));
+  ASSERT_TRUE(testing::spinUntil([&] { return s->show()->pictureOnScreen() == 1; }));
   EXPECT_EQ(home_.tempFiles(), (std::vector<std::string>{"SSSND.wav"}));
 
   key(*s);

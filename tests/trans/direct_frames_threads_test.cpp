@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestApplication.h"
 #include "core/ScreenOutput.h"
 #include "core/Surface.h"
 #include "platform/QtMainThreadInvoker.h"
@@ -24,24 +25,14 @@
 namespace lantern::trans {
 namespace {
 
+using lantern::testing::spinUntil;
+
 QCoreApplication& app() {
   static int argc = 1;
   static char name[] = "direct_frames_threads_test";
   static char* argv[] = {name, nullptr};
   static QCoreApplication instance(argc, argv);
   return instance;
-}
-
-template <class Done>
-bool spinUntil(Done done, int limitMs = 20000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
 }
 
 // Shared memory and a window in one: show() only notes the rectangles (and

@@ -12,12 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "TestApplication.h"
 #include "platform/QtMainThreadInvoker.h"
 #include "trans/RandomEffect.h"
 #include "trans/TransitionEngine.h"
 
 namespace lantern::trans {
 namespace {
+
+using lantern::testing::spinUntil;
 
 QCoreApplication& app() {
   static int argc = 1;
@@ -71,19 +74,6 @@ struct RepaintLog {
     return n;
   }
 };
-
-// Runs the event loop until done() or a generous limit (a hang fails, not blocks).
-template <class Done>
-bool spinUntil(Done done, int limitMs = 20000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
-}
 
 struct EngineRig {
   QCoreApplication& application = app();  // before the invoker

@@ -13,11 +13,14 @@
 #include <set>
 #include <thread>
 
+#include "TestApplication.h"
 #include "PanelFixture.h"
 #include "app/SurfaceView.h"
 
 namespace lantern::app {
 namespace {
+
+using lantern::testing::spinUntil;
 
 using testing::PanelRig;
 
@@ -52,18 +55,6 @@ struct PreviewLog {
     return f;
   }
 };
-
-// Runs the event loop until done() holds; a hang fails after a generous limit.
-template <class Done>
-bool spinUntil(Done done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > 30000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
 
 struct PreviewRig : PanelRig {
   PreviewLog log;
