@@ -12,16 +12,7 @@
 set -euo pipefail
 B=$(cd "${1:?usage: flash_cost.sh BUILD_DIR [OTHER_ENGINE]}" && pwd)
 OTHER=${2:-}
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() { for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$WORK"; }
-trap cleanup EXIT
-export XDG_RUNTIME_DIR="$WORK/run" XDG_CONFIG_HOME="$WORK/config"
-mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x720x24 3>"$WORK/display" >/dev/null 2>&1 &
-PIDS+=($!)
-for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$WORK/display")"
+source "$(dirname "$0")/xvfb_work.sh" 1280x720
 probe="$B/tests/e2e/x11_probe"
 now_ms() { date +%s%3N; }
 

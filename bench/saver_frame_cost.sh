@@ -27,12 +27,7 @@ PACK="$BUILD/tools/pack/lanternslide-pack"
 FX="$BUILD/tools/fx/lanternslide-fx"
 HZ=$(getconf CLK_TCK)
 
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() { for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$WORK"; }
-trap cleanup EXIT
-export XDG_RUNTIME_DIR="$WORK/run" XDG_CONFIG_HOME="$WORK/config"
-mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/xvfb_work.sh" later
 
 now_ms() { date +%s%3N; }
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -72,11 +67,7 @@ for i in "${!ENGINES[@]}"; do printf ' | %-27s' "engine $((i + 1)): cpu ms/f (x 
 echo
 for size in $SIZES; do
   w=${size%x*} h=${size#*x}
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${size}x24" 3>"$WORK/display" >/dev/null 2>&1 &
-  xvfb=$!
-  PIDS+=("$xvfb")
-  for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-  export DISPLAY=":$(head -1 "$WORK/display")"
+  start_xvfb "$size"
   convert -size "$size" gradient:red-blue "$WORK/a.png"
   convert -size "$size" pattern:checkerboard -fill yellow -colorize 30 "$WORK/b.png"
   n=$(frames_for "$w")
@@ -93,6 +84,5 @@ for size in $SIZES; do
     done
     echo
   done
-  kill "$xvfb"; wait "$xvfb" 2>/dev/null || true
-  rm -f "$WORK/display"
+  kill "$XVFB"; wait "$XVFB" 2>/dev/null || true
 done
