@@ -76,6 +76,10 @@ Rect destinationRect(int mode, Size area, Size picture, Random& rng) {
   return fittedAndMoved(area, picture, rng);
 }
 
+Rect shownPart(Size area, const Rect& drawn) {
+  return Rect::fromSize(area).intersected(drawn).translated(-drawn.left, -drawn.top);
+}
+
 Size destinationSize(int mode, Size area, Size picture) {
   Random unused;  // its draws only move the rectangle
   return destinationRect(mode, area, picture, unused).size();
@@ -84,7 +88,7 @@ Size destinationSize(int mode, Size area, Size picture) {
 std::optional<Rect> shownPartBeforeDraws(int mode, Size area, Size picture) {
   Random unused;
   const Rect r = destinationRect(mode, area, picture, unused);
-  const Rect seen = Rect::fromSize(area).intersected(r).translated(-r.left, -r.top);
+  const Rect seen = shownPart(area, r);
   switch (static_cast<SizeMode>(mode)) {
     case SizeMode::Fit:
     case SizeMode::Stretch:

@@ -29,6 +29,10 @@ enum class SizeMode : int {
 // fitted and moved like mode 5's large pictures.
 [[nodiscard]] Rect destinationRect(int mode, Size area, Size picture, Random& rng);
 
+// The part of a picture drawn at `drawn` that lies inside a window `area`
+// large, in the drawn picture's own coordinates (0, 0 being its top-left).
+[[nodiscard]] Rect shownPart(Size area, const Rect& drawn);
+
 // The size of that rectangle, known before any draw: random placements only
 // move it.
 [[nodiscard]] Size destinationSize(int mode, Size area, Size picture);

@@ -357,7 +357,7 @@ void SlideShow::composePicture(PictureJob& job, const CancelFlag& cancel) {
   // Only the part of the picture inside the window can show (a picture
   // larger than the window drawn unscaled shows its middle or a random
   // part): it alone is kept, and the mask is cut the same way.
-  const Rect seen = Rect::fromSize(job.area).intersected(job.rect).translated(-job.rect.left, -job.rect.top);
+  const Rect seen = shownPart(job.area, job.rect);
   if (!job.decoded) loadPicture(job, job.rect.size(), seen, cancel);
   ApplyFilter(itemPicture_, item.Filter);
   if (item.MaskIndex >= 0) loadMask(item.MaskIndex, job.rect.size(), ShownPart{seen}, cancel);
