@@ -6,6 +6,7 @@
 #include <exception>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -121,6 +122,8 @@ void SaverSession::startSaver() {
 }
 
 bool SaverSession::showWindow(Size size) {
+  if (windowShown_) return true;
+  windowShown_ = true;
   // Frames reach the display from the screen picture itself. The view's
   // native window is made now, when the window is about to be shown (a
   // failed start shows only its message).
@@ -163,6 +166,7 @@ bool SaverSession::startFlash() {
     }
   }
   if (!flashControl_) {
+    if (windowShown_) leaveScreen();  // up while a background picture decoded
     services_.cursor.show();
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Screen Saver"),
                     QStringLiteral("Unable to find Macromedia Shockwave Flash."), QMessageBox::Ok);
@@ -195,13 +199,67 @@ bool SaverSession::readSaver(Size size) {
 
     reader.readDirectories();
     reader.beginBackground();
-    background_->paintAtRead(payload::PayloadFiles(reader.payload(), reader.payload().tempDir), size);
+    paintBackground(payload::PayloadFiles(reader.payload(), reader.payload().tempDir), size);
+    if (endRequested_) return;  // ended while the picture decoded
     reader.endBackground();
     reader.readMusic(s.PlayOneRandom, random_);
 
     payload_ = reader.take();
     setup_.emplace(showSetupOf(*payload_, s));
-  });
+  }) && !endRequested_;
+}
+
+// A background picture is decoded on the worker while the window is made and
+// mapped: the main thread serves input and signals meanwhile, and an end
+// stops the decode at once. Nothing else is traced until it is done, so the
+// trace reads as if it had been decoded here; its failure fails the read
+// here too.
+void SaverSession::paintBackground(const payload::PayloadFiles& files, Size size) {
+  if (!files.hasBackPicture() || !startLoadWorker()) {
+    background_->paintAtRead(files, size);
+    return;
+  }
+  std::exception_ptr failure;
+  bool painted = false;
+  QEventLoop waiting;
+  // Once started, the work's own end (done) or the session's end (formClose
+  // cancels the work, and done never runs) comes before this returns.
+  loadRunner_->run(
+      [&](const CancelFlag& cancel) {
+        try {
+          background_->paintAtRead(files, size, &cancel);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      },
+      [&] {
+        painted = true;
+        waiting.quit();
+      });
+  if (!showWindow(size)) return;
+  // What the window shows until the show starts: the desktop for a desktop
+  // start, else its own colour.
+  Surface& primary = window_->primaryView()->surface();
+  if (settings_->settings.DesktopStart)
+    copyRect(primary.bitmap(), {0, 0}, desktop_, desktop_.rect());
+  else
+    primary.bitmap().fill(Color32::fromColorRef(windowColour_).pixel());
+  primary.repaintFromBitmap();
+  installInputFilter();
+  while (!painted && !endRequested_) waiting.exec();  // an end leaves it
+  if (endRequested_) return;
+  if (failure) std::rethrow_exception(failure);
+}
+
+bool SaverSession::startLoadWorker() {
+  if (loadRunner_) return true;
+  try {
+    invoker_ = std::make_unique<platform::QtMainThreadInvoker>();
+    loadRunner_ = std::make_unique<ThreadLoadRunner>(*invoker_);
+  } catch (const std::logic_error&) {
+    return false;  // no application object: loads run inline
+  }
+  return true;
 }
 
 void SaverSession::startMedia() {
@@ -257,13 +315,10 @@ void SaverSession::startShow() {
   // Transitions draw, and items load, on workers that reach the windows
   // through the main thread's event loop; without one (no application
   // object) items load inline and pictures are copied at once.
-  try {
-    invoker_ = std::make_unique<platform::QtMainThreadInvoker>();
+  if (startLoadWorker())
     transitions_ = std::make_unique<EngineTransitions>(*invoker_, random_);
-    loadRunner_ = std::make_unique<ThreadLoadRunner>(*invoker_);
-  } catch (const std::logic_error&) {
+  else
     transitions_ = std::make_unique<PlainCopyTransitions>();
-  }
   timer_ = std::make_unique<platform::QtShowTimer>();
   SlideShowServices services{
       window_->primaryView()->surface(), second_, *setup_, *background_, loader_, random_, *timer_,
@@ -292,6 +347,7 @@ void SaverSession::hostResized(Size size) {
 }
 
 void SaverSession::installInputFilter() {
+  if (inputFilter_) return;
   inputFilter_ = std::make_unique<DeactivateScrSaver>(DeactivateScrSaver::Actions{
       [this] { return inputContext(); },
       [this](bool finish) { finishScreenSaver(finish); },
@@ -423,6 +479,7 @@ void SaverSession::applySettings(const payload::Payload& read, payload::ReadMode
 
 void SaverSession::showReadFailure() {
   readFailed_ = true;
+  if (windowShown_) leaveScreen();  // a background picture fails with the window up
   services_.cursor.show();
   QMessageBox box(QMessageBox::Critical, applicationTitle(), displayText(payload::kReadFailureMessage),
                   QMessageBox::Ok);
@@ -446,6 +503,12 @@ void SaverSession::failStart(const std::string& message) {
 
 // ---- Ending ----------------------------------------------------------------
 
+void SaverSession::leaveScreen() {
+  if (inputFilter_) QCoreApplication::instance()->removeEventFilter(inputFilter_.get());
+  window_->hideAll();
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::sync();
+}
+
 void SaverSession::requestEnd(EndReason reason, int exitCode) {
   if (!endRequested_) exitCode_ = readFailed_ ? 1 : exitCode;
   endRequested_ = true;
@@ -462,12 +525,12 @@ void SaverSession::formClose(EndReason reason) {
   // FormHide first: the windows leave the screen at once (the request goes
   // out now, not when the event loop next runs), and the input filter goes
   // with them. Stopping what runs behind them can take a while.
-  if (inputFilter_) QCoreApplication::instance()->removeEventFilter(inputFilter_.get());
-  window_->hideAll();
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::sync();
+  leaveScreen();
   // Stops the timer and any transition, and waits for the worker, before the
-  // windows it draws on go away (hidden is not gone).
+  // windows it draws on go away (hidden is not gone); a load before the
+  // show (the background picture) stops the same way.
   if (show_) show_->stop();
+  if (loadRunner_) loadRunner_->cancel();
   stopMedia();
   // The Flash module ends with the show (and its processes with it).
   if (flashControl_) flashControl_->end();

@@ -9,6 +9,7 @@
 //   window colour, random colours, desktop  ShowBackground::chooseColours, platform::CaptureDesktop
 //   temporary folder, item and mask lists   payload::PayloadReader
 //   background painted (its picture)        ShowBackground::paintAtRead
+//     a picture decodes on the worker while the window is made and mapped
 //   melodies (PlayOneRandom)                payload::PayloadReader
 //   Flash control (a show with Flash)       platform::FlashPlayerProcess
 //   input filter, second monitor            SaverSession, TSSWindow
@@ -144,6 +145,12 @@ class SaverSession {
   void mediaNotify();
   void stopMedia();
   void startShow();
+  // The background painted, its picture decoded on the worker while the
+  // window is made and mapped; throws as the read fails.
+  void paintBackground(const payload::PayloadFiles& files, Size size);
+  // The worker that loads pictures, and the invoker that reaches back; false
+  // without an application object.
+  [[nodiscard]] bool startLoadWorker();
   // The primary window made and mapped (or embedded); false when the run
   // has been ended.
   bool showWindow(Size size);
@@ -152,6 +159,8 @@ class SaverSession {
   [[nodiscard]] InputContext inputContext() const;
   void finishScreenSaver(bool finish);
   void setCurrentImageAsWallpaper();
+  // The windows off the screen at once, the input filter gone with them.
+  void leaveScreen();
   void formClose(EndReason reason);
 
   LaunchDecision launch_;
@@ -195,6 +204,7 @@ class SaverSession {
 
   CfgBox* panel_ = nullptr;  // Configuration mode; a child of the window's panel area
 
+  bool windowShown_ = false;
   bool frameworkActive_ = false;  // the cursor and window set-up of the mode is in place
   bool readFailed_ = false;
   bool closed_ = false;

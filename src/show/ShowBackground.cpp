@@ -22,7 +22,7 @@ void ShowBackground::paint() {
                           pictureSize_);
 }
 
-void ShowBackground::paintAtRead(const payload::PayloadFiles& files, Size size) {
+void ShowBackground::paintAtRead(const payload::PayloadFiles& files, Size size, const std::atomic<bool>* cancel) {
   bitmap_.resize(size.width, size.height);  // the pattern writes every pixel
   picture_.reset();
   if (files.hasBackPicture()) {
@@ -40,7 +40,7 @@ void ShowBackground::paintAtRead(const payload::PayloadFiles& files, Size size) 
     PicturePart picture;
     loader_.load(*bytes, format, picture,
                  backgroundDrawnSize(size.width, size.height, look_.BackPictureMode, pictureSize_),
-                 ShownPart{Rect::fromSize(size)});
+                 ShownPart{Rect::fromSize(size)}, PictureUse::Picture, cancel);
     picture_ = std::move(picture.pixels);
   }
   paint();

@@ -1,6 +1,7 @@
 #pragma once
 // The painted background of a show and its optional picture: painted while
 // the saver is read, optionally again before every item.
+#include <atomic>
 #include <optional>
 
 #include "core/Bitmap32.h"
@@ -21,8 +22,10 @@ class ShowBackground {
 
   // In the payload's background stage: paints the pattern at `size` and
   // draws the background picture over it. A background picture that cannot
-  // be extracted or decoded throws (the payload read fails).
-  void paintAtRead(const payload::PayloadFiles& files, Size size);
+  // be extracted or decoded throws (the payload read fails). May run off the
+  // main thread while nothing else uses this background; with cancel given,
+  // the decode stops (LoadCancelled) once it is set.
+  void paintAtRead(const payload::PayloadFiles& files, Size size, const std::atomic<bool>* cancel = nullptr);
 
   // Before an item when BackPerItem is set: new random colours and style
   // when asked for, then the pattern and the picture again.

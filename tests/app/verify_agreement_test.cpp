@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BoxAnswer.h"
 #include "FakeMediaPlayer.h"
 #include "SampleSaver.h"
 #include "SaverMutator.h"
@@ -56,9 +57,7 @@ class VerifyAgreement : public ::testing::Test {
   // True when the engine's start-up refuses the saver.
   bool engineRefuses(const fs::path& saver) {
     // Whatever box the start-up shows (the read failure, no Flash player) is answered.
-    QTimer::singleShot(0, [] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
-    });
+    const testing::BoxAnswer boxes;
     bool refused = false;
     {
       SaverSession session(

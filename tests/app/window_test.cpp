@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "BoxAnswer.h"
+#include "PictureFixtures.h"
 #include "SaverHome.h"
 #include "TestApplication.h"
 #include "TestSaver.h"
@@ -149,29 +151,92 @@ TEST_F(WindowTest, UnreadablePayloadShowsTheMessageAndEndsNonZero) {
 }
 
 // The saver's start-up reads in stages with the settings and the background
-// between them; the trace shows the order.
+// between them; the trace shows the order, a background picture's lines (it
+// decodes on a worker) in their place.
 TEST_F(WindowTest, SaverStartTracesEachStageInOrder) {
-  const std::string exe = saver(with([](auto& o) { o.title = "Traced"; }));
+  struct Case {
+    const char* name;
+    std::string picture;  // the background picture, a PNG
+    std::vector<std::string> background;  // the lines of its stage
+  };
+  const Case cases[] = {
+      {"no picture", "", {"Reading background", "Success"}},
+      {"picture",
+       testing::plainPngBytes({40, 30}, 0xFF808020),
+       {"Reading background", "Loading from compressed stream", "Stretch mode = 2", "Success"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    payload::SaverContent content = testing::testSaverContent(with([](auto& o) { o.title = "Traced"; }));
+    if (!c.picture.empty()) {
+      content.header.BackPictureExt = ".png";
+      content.header.BackPictureMode = 2;
+      content.backPicture.bytes.assign(c.picture.begin(), c.picture.end());
+    }
+    const fs::path exe = home_.path() / "saver";
+    payload::writeSaver(home_.engine(), content, exe);
+    const fs::path trace = home_.path() / "trace.log";
+    fs::remove(trace);
+    ::setenv("LANTERNSLIDE_TRACE", trace.c_str(), 1);
+    resetTraceTarget();
+    auto w = window({"/s"}, exe.string());
+    w->formCreate();
+    ::unsetenv("LANTERNSLIDE_TRACE");
+    resetTraceTarget();
+    ASSERT_FALSE(w->endRequested());
+    std::vector<std::string> lines;
+    std::ifstream in(trace);
+    for (std::string l; std::getline(in, l);)
+      lines.push_back(l.starts_with("Loading from compressed stream") ? "Loading from compressed stream" : l);
+    const std::string P = "Data start at " + std::to_string(w->payload()->layout.payloadStart());
+    std::vector<std::string> want = {
+        P, "Checking mark", "Success", "Loading Extradata", "ExtraData.Title=Traced", "ExtraData.F1link=",
+        "ExtraData.Exitlink=", "ExtraData.Bannerlink=", "ExtraData.Readme=", "ExtraData.Effect=",
+        "Length(Effect)=0", "Success", P, "Reading registry data", "Success",
+        "Changing controls to defualt values", "Success", "Reading images", P, "Success"};
+    want.insert(want.end(), c.background.begin(), c.background.end());
+    want.insert(want.end(), {"Reading music", "Success"});
+    ASSERT_GE(lines.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::ptrdiff_t(want.size())), want);
+    w->requestEnd(EndReason::Signal, 0);
+  }
+}
+
+// A large background picture decodes on the worker while the window shows
+// its colour: the start-up serves events meanwhile, and an end (here a
+// signal's) stops the decode and the start at once, leaving nothing behind.
+TEST_F(WindowTest, AnEndWhileTheBackgroundPictureDecodesEndsTheStart) {
+  payload::SaverContent content = testing::testSaverContent(with([](auto& o) { o.backColour = 0x336699; }));
+  content.header.BackPictureExt = ".png";
+  const std::string picture = testing::plainPngBytes({8000, 8000}, 0xFF00FF00);
+  content.backPicture.bytes.assign(picture.begin(), picture.end());
+  const fs::path exe = home_.path() / "saver";
+  payload::writeSaver(home_.engine(), content, exe);
   const fs::path trace = home_.path() / "trace.log";
   ::setenv("LANTERNSLIDE_TRACE", trace.c_str(), 1);
   resetTraceTarget();
-  auto w = window({"/s"}, exe);
+  auto w = window({"/s"}, exe.string());
+  bool shown = false;
+  Pixel showing = 0;
+  QTimer::singleShot(0, [&] {
+    shown = w->window().isVisible();
+    showing = w->window().primaryView()->surface().screen().pixel(0, 0);
+    w->requestEnd(EndReason::Signal, 0);
+  });
   w->formCreate();
   ::unsetenv("LANTERNSLIDE_TRACE");
   resetTraceTarget();
-  ASSERT_FALSE(w->endRequested());
-  std::vector<std::string> lines;
+  EXPECT_TRUE(w->endRequested());
+  EXPECT_EQ(w->exitCode(), 0);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(showing, 0xFF336699u);
+  EXPECT_FALSE(w->window().isVisible());
+  EXPECT_EQ(w->payload(), nullptr);  // the read never finished
+  EXPECT_TRUE(tempFolderEmpty());
   std::ifstream in(trace);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  const std::string P = "Data start at " + std::to_string(w->payload()->layout.payloadStart());
-  const std::vector<std::string> want = {
-      P, "Checking mark", "Success", "Loading Extradata", "ExtraData.Title=Traced", "ExtraData.F1link=",
-      "ExtraData.Exitlink=", "ExtraData.Bannerlink=", "ExtraData.Readme=", "ExtraData.Effect=",
-      "Length(Effect)=0", "Success", P, "Reading registry data", "Success",
-      "Changing controls to defualt values", "Success", "Reading images", P, "Success",
-      "Reading background", "Success", "Reading music", "Success"};
-  ASSERT_GE(lines.size(), want.size());
-  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::ptrdiff_t(want.size())), want);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Reading background\nLoading from"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Stretch mode"), std::string::npos) << "the decode ran to its end";
 }
 
 // A background picture that cannot be had fails the read like any damaged
@@ -194,16 +259,11 @@ TEST_F(WindowTest, UnusableBackgroundPictureFailsTheStart) {
     content.backPicture.bytes.assign(c.bytes.begin(), c.bytes.end());
     const fs::path exe = home_.path() / "saver";
     payload::writeSaver(home_.engine(), content, exe);
-    bool box = false;
-    QTimer::singleShot(0, [&] {
-      if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        box = true;
-        b->accept();
-      }
-    });
+    const testing::BoxAnswer boxes;
     auto w = window({"/s"}, exe.string());
     w->formCreate();
-    EXPECT_TRUE(box);
+    EXPECT_EQ(boxes.seen(), 1);
+    EXPECT_FALSE(w->window().isVisible());
     EXPECT_TRUE(w->endRequested());
     EXPECT_EQ(w->exitCode(), 1);
     EXPECT_TRUE(tempFolderEmpty());

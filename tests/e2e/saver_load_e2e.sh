@@ -5,7 +5,8 @@
 # plain) starts loading unscaled (the whole picture is decoded); the trace
 # line of its entry says when. Pictures are decoded where they lie in the
 # saver: no file appears in the temporary folder while they load. Then the
-# same while the very first item loads, as the window is being made.
+# same while the very first item loads, as the window is being made, and
+# while a big background picture decodes.
 source "$(dirname "$0")/lib.sh"
 : "${LS_PACK:?LS_PACK names lanternslide-pack}"
 start_xvfb 640x480
@@ -79,4 +80,32 @@ status=0
 wait_exit "$SAVER" || status=$?
 [ "$status" -eq 0 ] || fail "a key during the first load: status $status"
 temp_folder_empty || fail "temporary files left: $(ls -A "$XDG_RUNTIME_DIR/lanternslide")"
+# A big background picture (stretched) decodes on the worker while the window
+# shows its own colour. SIGTERM at its first trace line, and a key once the
+# colour shows, end the saver with status 0 and nothing left behind; the
+# decode stops there (its mode line never comes).
+vips grey "$WORK/ramp.v" 10000 10000 --uchar || fail "vips failed"
+vips colourspace "$WORK/ramp.v" "$WORK/ramp.png" srgb || fail "vips failed"
+rm -f "$WORK/ramp.v"
+"$LS_PACK" --engine "$LANTERNSLIDE" -o "$WORK/saver-background" \
+  --set Seconds=30 --string Effect= --set ExitKeyboard=1 --set BackColor1=#0000FF \
+  --background "$WORK/ramp.png" --set BackPictureMode=1 --item "$WORK/red.png" || fail "lanternslide-pack failed"
+background_loading() { grep -A1 '^Reading background' "$WORK/trace" | grep -q '^Loading from'; }
+for how in term key; do
+  : >"$WORK/trace"
+  LANTERNSLIDE_TRACE="$WORK/trace" spawn "$WORK/saver-background" /s
+  SAVER=$!
+  wait_for background_loading || fail "the background picture never started loading"
+  if [ "$how" = term ]; then
+    kill -TERM "$SAVER"
+  else
+    wait_for pixel_is 320 240 0000FF || fail "the window did not show while the background decoded"
+    xdotool key space
+  fi
+  status=0
+  wait_exit "$SAVER" || status=$?
+  [ "$status" -eq 0 ] || fail "$how during the background's decode: status $status"
+  ! grep -q '^Stretch mode' "$WORK/trace" || fail "$how: the background's decode ran to its end"
+  temp_folder_empty || fail "temporary files left: $(ls -A "$XDG_RUNTIME_DIR/lanternslide")"
+done
 echo PASS

@@ -111,6 +111,31 @@ inline std::string pngBytes(Size size, const std::function<Pixel(int x, int y)>&
   return out;
 }
 
+// An opaque PNG of one colour, written row by row: any size in little memory
+// (a large picture that takes a while to decode).
+inline std::string plainPngBytes(Size size, Pixel colour) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, [](png_structp p, png_bytep data, std::size_t n) {
+    static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
+  }, nullptr);
+  png_set_IHDR(png, info, png_uint_32(size.width), png_uint_32(size.height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 1);
+  png_write_info(png, info);
+  std::vector<png_byte> row(std::size_t(size.width) * 3);
+  for (std::size_t x = 0; x < row.size(); x += 3) {
+    row[x] = png_byte(colour >> 16);
+    row[x + 1] = png_byte(colour >> 8);
+    row[x + 2] = png_byte(colour);
+  }
+  for (int y = 0; y < size.height; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
 // The bitmap of an icon entry: a 40-byte info header whose height counts
 // the image and its 1-bit AND mask, a grey palette for 1 to 8 bits, the
 // pixels (0xAARRGGBB; 1 to 8 bits take their index from the low byte)
