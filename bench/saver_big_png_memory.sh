@@ -34,7 +34,7 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 # one ENGINE CASE(tile|stretch|item): prints "MB SECONDS".
 one() {
-  local engine=$1 case=$2 saver="$WORK/saver-$(basename "$1")-$2"
+  local engine=$1 case=$2 saver="$WORK/saver-$(engine_tag "$1")-$2"
   if [ ! -e "$saver" ]; then
     local content
     case $case in

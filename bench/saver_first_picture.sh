@@ -70,7 +70,7 @@ viewer_shown() {
 
 # one ENGINE COMPRESS(yes|no)
 one() {
-  local engine=$1 compress=$2 saver="$WORK/saver-$(basename "$1")-$2"
+  local engine=$1 compress=$2 saver="$WORK/saver-$(engine_tag "$1")-$2"
   [ -e "$saver" ] || "$PACK" --engine "$engine" -o "$saver" --set Seconds=30 --set Stretch=0 --string Effect= \
     --set ExitKeyboard=1 --set BackColor1=#0000FF --item "$PICS/24mp.jpg" --item-set "compress=$compress" >/dev/null
   first_frame saver_shown key "$saver" /s

@@ -11,6 +11,10 @@ trap 'for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$WO
 export XDG_RUNTIME_DIR="$WORK/run" XDG_CONFIG_HOME="$WORK/config"
 mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
 
+# engine_tag ENGINE: a name part of its own for each engine path (paired
+# engines are often both called lanternslide).
+engine_tag() { printf '%s' "$1" | cksum | cut -d' ' -f1; }
+
 # start_xvfb SIZE: a new Xvfb as DISPLAY, its process as XVFB.
 start_xvfb() {
   rm -f "$WORK/display"
