@@ -302,7 +302,7 @@ void decodeRle(payload::ByteSource& f, const Layout& l, PictureRows& rows) {
 void decodeRows(payload::ByteSource& f, const Layout& l, PictureRows& rows, bool keepAlpha) {
   std::vector<std::uint8_t> raw(std::size_t(l.stride)), mask(std::size_t(l.maskStride));
   rows.begin(l.size);
-  for (int y = 0; y < l.size.height; ++y) {
+  for (int y = 0; y < l.size.height && !rows.partDone(); ++y) {
     const int stored = l.bottomUp ? l.size.height - 1 - y : y;
     readAt(f, l.dataOffset + l.stride * stored, raw.data(), raw.size());
     Pixel* out = rows.next();

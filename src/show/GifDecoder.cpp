@@ -286,12 +286,12 @@ Size decodeGif(payload::ByteSource& bytes, PictureRows& rows, std::int64_t maxPi
     backgroundRow(canvasRow.data());
     const bool framed = x0 < x1 && y0 < y1;
     rows.commitRows(canvasRow.data(), framed ? y0 : canvas.height);
-    for (int y = y0; framed && y < y1; ++y) {
+    for (int y = y0; framed && y < y1 && !rows.partDone(); ++y) {
       int valid = 0;
       compose(rows.next(), nextLine(valid) >= 0 ? valid : 0);
       rows.commit();
     }
-    rows.commitRows(canvasRow.data(), canvas.height - rows.rowsDone());
+    if (!rows.partDone()) rows.commitRows(canvasRow.data(), canvas.height - rows.rowsDone());
   } else {
     rows.beginScattered(canvas);
     // The rows above and below the frame (all of them without one).

@@ -210,7 +210,7 @@ Size decodeJpeg(payload::ByteSource& bytes, PictureRows& rows, int denominator,
   // A CMYK row is decoded into a side buffer first (4 bytes a pixel as well).
   thread_local std::vector<std::uint8_t> cmykRow;
   if (cmyk) cmykRow.resize(std::size_t(ow) * 4);
-  while (s.cinfo.output_scanline < s.cinfo.output_height) {
+  while (s.cinfo.output_scanline < s.cinfo.output_height && !rows.partDone()) {
     Pixel* out = rows.next();
     JSAMPROW row = cmyk ? cmykRow.data() : reinterpret_cast<JSAMPROW>(out);
     if (jpeg_read_scanlines(&s.cinfo, &row, 1) != 1) break;

@@ -90,9 +90,10 @@ class PictureLoader {
   // picture is seen (a picture larger than the window drawn unscaled, a
   // tiled background): out.pixels holds that part of the picture as the
   // loads above keep it (keptPart), out.at and out.whole place it there.
-  // Memory follows the part, whatever the header claims; the whole file is
-  // still decoded, so a damaged one fails as it would whole. On failure
-  // out is cleared.
+  // Memory follows the part, whatever the header claims. Pictures whose
+  // rows come in order are read only down to the part's last row: damage
+  // below it does not fail the load, as nothing of it would show (damage
+  // above or in it fails as it would whole). On failure out is cleared.
   Size load(payload::ByteSource& bytes, PictureFormat format, PicturePart& out, Size drawnSize,
             const ShownPart& shown, PictureUse use = PictureUse::Picture,
             const std::atomic<bool>* cancel = nullptr) const;

@@ -27,6 +27,7 @@ Rect keptPart(Size kept, Size drawn, const ShownPart& shown) {
 void PictureRows::start(Size decoded) {
   decoded_ = decoded;
   y_ = 0;
+  keptRows_ = 0;
   scaler_.reset();
   sums_.reset();
   kept_ = keptSize(decoded, drawn_);
@@ -40,6 +41,7 @@ void PictureRows::begin(Size decoded) {
   out_.start(part_.size());
   if (kept_ != decoded) scaler_.emplace(decoded, kept_);
   direct_ = !scaler_ && part_.left == 0 && part_.right == decoded.width;
+  ordered_ = true;
 }
 
 Pixel* PictureRows::next() {
@@ -52,6 +54,7 @@ void PictureRows::checkCancel() const {
 }
 
 void PictureRows::keep(int r, const Pixel* row) {
+  keptRows_ = r + 1;
   if (r < part_.top || r >= part_.bottom) return;
   std::copy_n(row + part_.left, part_.width(), out_.row(r - part_.top, true));
   out_.rowDone(r - part_.top);
@@ -66,6 +69,7 @@ void PictureRows::commit() {
   else if (y_ >= part_.top && y_ < part_.bottom)
     out_.rowDone(y_ - part_.top);
   ++y_;
+  if (!scaler_) keptRows_ = y_;
 }
 
 void PictureRows::commitRows(const Pixel* row, int count) {
@@ -78,10 +82,11 @@ void PictureRows::commitRows(const Pixel* row, int count) {
     for (int y = std::max(y_, part_.top); y < std::min(y_ + count, part_.bottom); ++y) keep(y, row);
   }
   y_ += count;
+  if (!scaler_) keptRows_ = y_;
 }
 
 void PictureRows::finish(Pixel fill) {
-  if (y_ >= decoded_.height) return;
+  if (y_ >= decoded_.height || partDone()) return;
   std::fill(row_.begin(), row_.end(), fill);
   commitRows(row_.data(), decoded_.height - y_);
 }
@@ -89,6 +94,7 @@ void PictureRows::finish(Pixel fill) {
 void PictureRows::beginScattered(Size decoded) {
   start(decoded);
   direct_ = false;
+  ordered_ = false;
   if (kept_ == decoded) {
     out_.start(part_.size());
   } else {

@@ -19,7 +19,10 @@
 // When only part of the drawn picture can show (a picture larger than the
 // window drawn unscaled, a tiled background), the rows keep only the
 // columns and rows of the kept picture that the draw reads there: memory
-// follows that part, whatever size the file claims.
+// follows that part, whatever size the file claims. Once the part's last
+// row is in (partDone), decoders of rows in order stop reading: what lies
+// below it, damaged or not, cannot change what shows. (The wallpaper and
+// every other whole load read the file to its end.)
 #include <atomic>
 #include <optional>
 #include <vector>
@@ -98,6 +101,9 @@ class PictureRows {
   void begin(Size decoded);
   [[nodiscard]] Size decoded() const { return decoded_; }
   [[nodiscard]] int rowsDone() const { return y_; }
+  // Rows in order only: every row of a part that ends above the picture's
+  // last row has been kept, so the rest of the file need not be read.
+  [[nodiscard]] bool partDone() const { return ordered_ && part_.bottom < kept_.height && keptRows_ >= part_.bottom; }
   // After begin: the kept picture's size, and the part of it out holds.
   [[nodiscard]] Size kept() const { return kept_; }
   [[nodiscard]] Rect part() const { return part_; }
@@ -110,7 +116,8 @@ class PictureRows {
   // canvas around a picture, rows a file never reached. Summed at once when
   // shrunk.
   void commitRows(const Pixel* row, int count);
-  // The rows not delivered (a truncated file) become `fill`.
+  // The rows not delivered (a truncated file) become `fill` (none needed
+  // once the part is done).
   void finish(Pixel fill);
 
   // Pixels in any order: begin, then put() every pixel once, then finish().
@@ -139,7 +146,9 @@ class PictureRows {
   Size kept_;
   Rect part_;
   bool direct_ = false;  // rows of the part are decoded straight into out
+  bool ordered_ = false;  // rows arrive top to bottom (begin, not beginScattered)
   int y_ = 0;
+  int keptRows_ = 0;  // rows of the kept picture complete so far
   std::optional<AreaScaler> scaler_;
   std::optional<AreaAccumulator> sums_;
   std::vector<Pixel> row_;

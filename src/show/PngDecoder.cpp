@@ -105,7 +105,7 @@ Size decodePng(payload::ByteSource& bytes, PictureRows& rows, std::int64_t maxPi
 
   if (!interlaced) {
     rows.begin(size);
-    for (int y = 0; y < size.height; ++y) {
+    for (int y = 0; y < size.height && !rows.partDone(); ++y) {
       Pixel* row = rows.next();
       png_read_row(s.png, reinterpret_cast<png_bytep>(row), nullptr);
       premultiplyRow(row, size.width);

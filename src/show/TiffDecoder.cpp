@@ -131,7 +131,7 @@ std::optional<Size> decodeTiff(payload::ByteSource& bytes, PictureRows& rows, st
 
   std::vector<std::uint32_t> raster(std::size_t(band) * w);
   rows.begin(size);
-  for (std::uint32_t top = 0; top < h; top += band) {
+  for (std::uint32_t top = 0; top < h && !rows.partDone(); top += band) {
     const std::uint32_t n = std::min(band, h - top);
     image.img.row_offset = int(top);
     image.img.col_offset = 0;

@@ -166,6 +166,60 @@ TEST_F(PictureParts, TheKeptPartDrawsAsTheWholePicture) {
   }
 }
 
+// A part is read down to its last row: damage below it fails nothing (none
+// of it would show), damage in it or above it fails the load, and so does
+// damage anywhere in a whole load.
+TEST_F(PictureParts, DamageBelowTheShownPartFailsNothing) {
+  constexpr Size kWindow{24, 20};
+  constexpr Size kOwn{61, 2000};  // PNG: several IDAT chunks (libpng reads one whole)
+  // Formats whose decoders fail on a file that ends early (JPEG only when
+  // told to refuse damaged data).
+  struct Case {
+    const char* name;
+    PictureFormat format;
+    std::string bytes;
+    DamagedData damaged;
+  };
+  const Case cases[] = {
+      {"png", PictureFormat::Png, testing::pngBytes(kOwn, patternPixel, false, true), DamagedData::Tolerate},
+      {"jpeg", PictureFormat::Jpeg, qtBytes(kOwn, "jpeg"), DamagedData::Refuse},
+  };
+  // Where the picture lies in the window.
+  struct Placement {
+    const char* name;
+    Rect rect;
+    bool loads;
+  };
+  const Placement placements[] = {
+      {"top rows (tiled, or placed at the top)", Rect::fromSize(kOwn), true},
+      {"middle rows (centred)", Rect::fromXYWH(-18, (kWindow.height - kOwn.height) / 2, 61, 2000), false},
+      {"bottom rows", Rect::fromXYWH(0, kWindow.height - kOwn.height, 61, 2000), false},
+  };
+  for (const Case& c : cases) {
+    const PictureLoader loader(PictureLoader::kDefaultMaxPixels, c.damaged);
+    // The first third of the file: the top rows are intact, the rest is lost.
+    const fs::path intact = scratch_.write("intact", c.bytes);
+    const fs::path damaged = scratch_.write("damaged", c.bytes.substr(0, c.bytes.size() / 3));
+    Bitmap32 whole;
+    loader.load(intact, c.format, whole);
+    for (const Placement& p : placements) {
+      SCOPED_TRACE(std::string(c.name) + ", " + p.name);
+      const Rect seen = Rect::fromSize(kWindow).intersected(p.rect).translated(-p.rect.left, -p.rect.top);
+      payload::FileBytes bytes(damaged.string());
+      PicturePart part;
+      if (p.loads) {
+        EXPECT_EQ(loader.load(bytes, c.format, part, {}, {seen}), kOwn);
+        EXPECT_TRUE(part.pixels == crop(whole, part.rect()));
+      } else {
+        EXPECT_THROW(loader.load(bytes, c.format, part, {}, {seen}), PictureError);
+      }
+    }
+    SCOPED_TRACE(std::string(c.name) + ", whole");
+    Bitmap32 out;
+    EXPECT_THROW(loader.load(damaged, c.format, out), PictureError);
+  }
+}
+
 // Tiles of a picture smaller than the window repeat it whole.
 TEST_F(PictureParts, APictureSmallerThanTheWindowIsKeptWhole) {
   const PictureLoader loader;
