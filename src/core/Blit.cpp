@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace lantern {
 
@@ -24,7 +25,7 @@ void copyRect(Bitmap32& dst, Point dstAt, const Bitmap32& src, Rect srcRect) {
     std::memmove(dst.scanline(dr.top + y) + dr.left, src.scanline(sy + y) + sx, bytes);
 }
 
-void stretchRect(Bitmap32& dst, Rect dstRect, const Bitmap32& src, Rect srcRect) {
+void stretchRect(Bitmap32& dst, Rect dstRect, const Bitmap32& src, Rect srcRect, RowSplitter* rows) {
   if (dstRect.isEmpty() || srcRect.isEmpty() || src.isEmpty()) return;
   const Rect clip = dstRect.clippedTo(dst.size());
   if (clip.isEmpty()) return;
@@ -53,27 +54,57 @@ void stretchRect(Bitmap32& dst, Rect dstRect, const Bitmap32& src, Rect srcRect)
     }
   }
   // Column lookup once per call; rows reuse it.
-  thread_local std::vector<int> columns;
-  columns.resize(std::size_t(clip.width()));
+  thread_local std::vector<int> lookup;
+  const int width = clip.width();
+  lookup.resize(std::size_t(width));
   for (int x = clip.left; x < clip.right; ++x) {
     int sx = srcRect.left + int((x - dstRect.left + 0.5) * sxScale);
-    columns[std::size_t(x - clip.left)] = std::clamp(sx, 0, src.width() - 1);
+    lookup[std::size_t(x - clip.left)] = std::clamp(sx, 0, src.width() - 1);
   }
-  for (int y = clip.top; y < clip.bottom; ++y) {
-    int sy = srcRect.top + int((y - dstRect.top + 0.5) * syScale);
-    sy = std::clamp(sy, 0, src.height() - 1);
-    const Pixel* in = src.scanline(sy);
-    Pixel* out = dst.scanline(y) + clip.left;
-    for (int i = 0; i < clip.width(); ++i) out[i] = in[columns[std::size_t(i)]];
-  }
+  const int* const columns = lookup.data();  // this thread's, also for a helper
+  // The rows a few ahead are fetched early: a frame drawn at its pace finds
+  // both pictures out of the cache, and the gathered source columns are not
+  // a run the processor's own prefetcher follows. Every cache line a source
+  // row uses is touched (steps of at most 15 source pixels; the columns grow
+  // by sxScale from one to the next), and the whole destination span.
+  constexpr int kRowsAhead = 4;
+  constexpr int kLine = 64;
+  const int columnStep = std::max(1, int(15 / sxScale));
+  const std::size_t rowBytes = std::size_t(width) * sizeof(Pixel);
+  const auto fetchRow = [&](int y) {
+    const Pixel* in = sourceRow(y);
+    for (int i = 0; i < width; i += columnStep) __builtin_prefetch(in + columns[i], 0, 0);
+    __builtin_prefetch(in + columns[width - 1], 0, 0);
+    const char* out = reinterpret_cast<const char*>(dst.scanline(y) + clip.left);
+    for (std::size_t b = 0; b < rowBytes; b += kLine) __builtin_prefetch(out + b, 1, 0);
+  };
+  // Rows [first, last): each is drawn from src alone, so a splitter may share
+  // them out (an enlarged row copies the one above only inside one call).
+  const auto draw = [&](int first, int last) {
+    for (int y = first; y < std::min(first + kRowsAhead, last); ++y) fetchRow(y);
+    const Pixel* previousIn = nullptr;
+    for (int y = first; y < last; ++y) {
+      if (y + kRowsAhead < last) fetchRow(y + kRowsAhead);
+      const Pixel* in = sourceRow(y);
+      Pixel* out = dst.scanline(y) + clip.left;
+      if (in == previousIn && &dst != &src) {
+        // An enlarged source row again: the row above has its pixels.
+        std::memcpy(out, out - dst.pitch(), rowBytes);
+        continue;
+      }
+      for (int i = 0; i < width; ++i) out[i] = in[columns[i]];
+      previousIn = in;
+    }
+  };
+  drawRows(&dst == &src ? nullptr : rows, clip.top, clip.bottom, width, draw);
 }
 
-void blit(Bitmap32& dst, Rect dstRect, const Bitmap32& src, Rect srcRect) {
+void blit(Bitmap32& dst, Rect dstRect, const Bitmap32& src, Rect srcRect, RowSplitter* rows) {
   if (dstRect.isEmpty() || srcRect.isEmpty()) return;
   if (dstRect.size() == srcRect.size()) {
     copyRect(dst, {dstRect.left, dstRect.top}, src, srcRect);
   } else {
-    stretchRect(dst, dstRect, src, srcRect);
+    stretchRect(dst, dstRect, src, srcRect, rows);
   }
 }
 

@@ -72,19 +72,23 @@ void blendRowOverColor(Pixel* out, const Pixel* fg, Pixel bg, std::size_t count,
 }
 
 void blendPictures(Bitmap32& out, const Bitmap32& fg, const Bitmap32& bg, int alpha,
-                   BlendPath path) {
+                   BlendPath path, RowSplitter* rows) {
   const Rect area = out.rect().intersected(fg.rect()).intersected(bg.rect());
   if (area.isEmpty()) return;
-  for (int y = 0; y < area.bottom; ++y)
-    blendRow(out.scanline(y), fg.scanline(y), bg.scanline(y), std::size_t(area.right), alpha, path);
+  drawRows(rows, 0, area.bottom, area.right, [&](int first, int last) {
+    for (int y = first; y < last; ++y)
+      blendRow(out.scanline(y), fg.scanline(y), bg.scanline(y), std::size_t(area.right), alpha, path);
+  });
 }
 
 void blendPictureOverColor(Bitmap32& out, const Bitmap32& fg, Pixel bg, int alpha,
-                           BlendPath path) {
+                           BlendPath path, RowSplitter* rows) {
   const Rect area = out.rect().intersected(fg.rect());
   if (area.isEmpty()) return;
-  for (int y = 0; y < area.bottom; ++y)
-    blendRowOverColor(out.scanline(y), fg.scanline(y), bg, std::size_t(area.right), alpha, path);
+  drawRows(rows, 0, area.bottom, area.right, [&](int first, int last) {
+    for (int y = first; y < last; ++y)
+      blendRowOverColor(out.scanline(y), fg.scanline(y), bg, std::size_t(area.right), alpha, path);
+  });
 }
 
 void makeOpaque(Bitmap32& picture) {

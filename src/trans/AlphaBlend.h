@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "core/Bitmap32.h"
+#include "core/RowSplitter.h"
 
 namespace lantern::trans {
 
@@ -22,11 +23,12 @@ void blendRow(Pixel* out, const Pixel* fg, const Pixel* bg, std::size_t count, i
 void blendRowOverColor(Pixel* out, const Pixel* fg, Pixel bg, std::size_t count, int alpha,
                        BlendPath path = BlendPath::Fast);
 
-// Over pictures, on the area that all of them share from (0, 0).
+// Over pictures, on the area that all of them share from (0, 0); with a
+// splitter, large ones share their rows with its helper (the same pixels).
 void blendPictures(Bitmap32& out, const Bitmap32& fg, const Bitmap32& bg, int alpha,
-                   BlendPath path = BlendPath::Fast);
+                   BlendPath path = BlendPath::Fast, RowSplitter* rows = nullptr);
 void blendPictureOverColor(Bitmap32& out, const Bitmap32& fg, Pixel bg, int alpha,
-                           BlendPath path = BlendPath::Fast);
+                           BlendPath path = BlendPath::Fast, RowSplitter* rows = nullptr);
 
 // Sets every pixel's alpha to 255.
 void makeOpaque(Bitmap32& picture);

@@ -28,6 +28,7 @@ EffectContext::EffectContext(Setup setup, const Bitmap32& picture, PictureBuffer
   reset(picture);
   lent_ = target_.lend(workPicture);
   drawn_.reserve(8);
+  if (RowSplitter::worthwhile()) rowSplitter_ = std::make_unique<RowSplitter>();
 }
 
 EffectContext::~EffectContext() {

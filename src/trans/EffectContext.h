@@ -11,11 +11,13 @@
 // while it waits for the next frame.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/Bitmap32.h"
 #include "core/Clock.h"
 #include "core/Random.h"
+#include "core/RowSplitter.h"
 #include "trans/TransitionFlags.h"
 #include "trans/TransitionTarget.h"
 
@@ -81,6 +83,9 @@ class EffectContext {
   [[nodiscard]] int frameCount() const { return frameCount_; }
   [[nodiscard]] int frameInterval() const { return frameInterval_; }
   [[nodiscard]] Random& random() { return random_; }
+  // Shares the rows of a large drawing with a helper thread (null on a
+  // machine with one processor); for the kernels that take one.
+  [[nodiscard]] RowSplitter* rowSplitter() { return rowSplitter_.get(); }
 
   // The rectangles of the next repaint.
   Rect sourceRect;
@@ -174,6 +179,7 @@ class EffectContext {
   bool shownSinceBorrow_ = false;  // the display may still be reading
   Bitmap32* work_ = &workPicture;
   std::vector<Rect> drawn_;  // drawn on the target this frame, not yet shown
+  std::unique_ptr<RowSplitter> rowSplitter_;
 };
 
 }  // namespace lantern::trans

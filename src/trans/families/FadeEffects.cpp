@@ -48,9 +48,10 @@ void RunFadeEffect(EffectContext& ctx, int subNumber) {
         const FadeLayer layer = fadeLayer(fade, m);
         const Bitmap32& fg = layer.fg == PictureSource::New ? ctx.newPicture : ctx.oldPicture;
         if (layer.backdrop == Backdrop::Old)
-          blendPictures(ctx.work(), fg, ctx.oldPicture, layer.alpha);
+          blendPictures(ctx.work(), fg, ctx.oldPicture, layer.alpha, BlendPath::Fast, ctx.rowSplitter());
         else
-          blendPictureOverColor(ctx.work(), fg, black, layer.alpha);
+          blendPictureOverColor(ctx.work(), fg, black, layer.alpha, BlendPath::Fast,
+                                ctx.rowSplitter());
         ctx.paintRect(PictureSource::Work, all);
         m += d;
       });

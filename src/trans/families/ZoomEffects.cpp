@@ -111,7 +111,7 @@ void RunZoomEffect(EffectContext& ctx, int subNumber) {
     for (int i = 0; i < pieces.count; ++i) {
       TZoom& z = pieces.piece[std::size_t(i)];
       more = z.Step() || more;
-      blit(ctx.work(), z.destRect(), ctx.newPicture, z.sourceRect());
+      blit(ctx.work(), z.destRect(), ctx.newPicture, z.sourceRect(), ctx.rowSplitter());
       ctx.paintRect(PictureSource::Work, z.destRect());
     }
     return more;

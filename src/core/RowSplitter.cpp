@@ -1,0 +1,85 @@
+#include "core/RowSplitter.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace lantern {
+
+RowSplitter::RowSplitter(std::int64_t minPixels, std::int64_t chunkPixels)
+    : minPixels_(minPixels), chunkPixels_(std::max<std::int64_t>(chunkPixels, 1)) {}
+
+RowSplitter::~RowSplitter() {
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_one();
+  if (helper_.joinable()) helper_.join();
+}
+
+void RowSplitter::drawChunks(const Job& job) {
+  for (;;) {
+    const int first = next_.fetch_add(job.chunkRows, std::memory_order_relaxed);
+    if (first >= job.last) return;
+    (*job.draw)(first, std::min(first + job.chunkRows, job.last));
+  }
+}
+
+void RowSplitter::helperLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return quit_ || job_.draw; });
+    if (quit_) return;
+    const Job job = job_;
+    job_.draw = nullptr;  // taken
+    helperBusy_ = true;
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      drawChunks(job);
+    } catch (...) {
+      failure = std::current_exception();
+      next_.store(job.last, std::memory_order_relaxed);
+    }
+    lock.lock();
+    helperFailure_ = failure;
+    helperBusy_ = false;
+    idle_.notify_one();
+  }
+}
+
+void RowSplitter::run(int first, int last, int rowPixels, const DrawRows& draw) {
+  if (first >= last) return;
+  const std::int64_t pixels = std::int64_t(last - first) * std::max(rowPixels, 1);
+  if (pixels < minPixels_) {
+    draw(first, last);
+    return;
+  }
+  const Job job{&draw, last, int(std::clamp<std::int64_t>(chunkPixels_ / std::max(rowPixels, 1), 1, last - first))};
+  {
+    std::lock_guard lock(mutex_);
+    if (!helper_.joinable()) helper_ = std::thread([this] { helperLoop(); });
+    next_.store(first, std::memory_order_relaxed);
+    job_ = job;
+  }
+  wake_.notify_one();
+  std::exception_ptr failure;
+  try {
+    drawChunks(job);
+  } catch (...) {
+    failure = std::current_exception();
+    next_.store(last, std::memory_order_relaxed);  // no more chunks for the helper
+  }
+  {
+    // A helper that has not taken the job by now finds nothing to do (it is
+    // withdrawn); one that has is drawing its last chunk.
+    std::unique_lock lock(mutex_);
+    job_.draw = nullptr;
+    idle_.wait(lock, [this] { return !helperBusy_; });
+    if (!failure) failure = std::exchange(helperFailure_, nullptr);
+    helperFailure_ = nullptr;
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace lantern
