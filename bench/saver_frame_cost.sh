@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # What a transition frame costs the saver in its real window under Xvfb,
-# against the effect's own cost (lanternslide-fx --bench: the effect and its
-# copies into a picture, nothing else), paired for one or two engines (e.g.
-# this build against an older one):
+# against the effect's own cost, paired for one or two engines (e.g. this
+# build against an older one):
 #
 #   bench/saver_frame_cost.sh BUILD_DIR [OTHER_ENGINE]
 #
@@ -13,6 +12,15 @@
 # the frames the effect draws, is the saver's CPU per shown frame; the
 # difference of the wall times over the frames is the frame time (the frame
 # interval is 9 ms). Item changes are seen in the trace ("Loading from file").
+#
+# The effect's own cost is the processor time per frame of lanternslide-fx
+# --bench, which draws the same frames of the same pictures straight into a
+# picture as the saver draws into its window, with nothing else: once back to
+# back ("hot": the pictures stay in the cache from one frame to the next) and
+# once at the frame pace (--paced), as in the window, where every frame finds
+# the pictures out of the cache. The saver's cost is given as a multiple of
+# each.
+#
 # Report only: nothing is checked. The machine's load is printed; on a shared
 # machine run it twice.
 set -euo pipefail
@@ -62,8 +70,8 @@ run() {
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; speed $SPEED, $CYCLES item changes per run"
 for i in "${!ENGINES[@]}"; do echo "engine $((i + 1)): ${ENGINES[$i]}"; done
-printf '%-10s %-34s %7s %9s' size effect frames "fx ms/f"
-for i in "${!ENGINES[@]}"; do printf ' | %-27s' "engine $((i + 1)): cpu ms/f (x fx), frame ms"; done
+printf '%-10s %-34s %7s %9s %9s' size effect frames "fx hot" "fx paced"
+for i in "${!ENGINES[@]}"; do printf ' | %-40s' "engine $((i + 1)): cpu ms/f (x hot, x paced), frame ms"; done
 echo
 for size in $SIZES; do
   w=${size%x*} h=${size#*x}
@@ -72,15 +80,21 @@ for size in $SIZES; do
   convert -size "$size" pattern:checkerboard -fill yellow -colorize 30 "$WORK/b.png"
   n=$(frames_for "$w")
   for effect in $EFFECTS; do
-    read -r frames fxms < <("$FX" --bench --effect "$effect" --size "$size" --frames "$n" \
-      --old "$WORK/a.png" --new "$WORK/b.png" | awk '/^frames/ { print $2, $4 }')
+    fx() {
+      "$FX" --bench "$@" --effect "$effect" --size "$size" --frames "$n" \
+        --old "$WORK/a.png" --new "$WORK/b.png" | awk '/^frames/ { print $2, $(NF - 3) }'
+    }
+    read -r frames fxms < <(fx)
+    read -r _ fxpaced < <(fx --paced)
     name=$("$FX" --list | awk -v e="$effect" '$1 == e { $1 = ""; sub(/ +[a-z]+ [0-9]+$/, ""); print substr($0, 2) }')
-    printf '%-10s %-34s %7d %9.3f' "$size" "$effect $name" "$frames" "$fxms"
+    printf '%-10s %-34s %7d %9.3f %9.3f' "$size" "$effect $name" "$frames" "$fxms" "$fxpaced"
     for engine in "${ENGINES[@]}"; do
       read -r cpu_e wall_e < <(run "$engine" "$effect")
       read -r cpu_0 wall_0 < <(run "$engine" "")
-      awk -v ce="$cpu_e" -v we="$wall_e" -v c0="$cpu_0" -v w0="$wall_0" -v f="$frames" -v k="$CYCLES" -v fx="$fxms" \
-        'BEGIN { cpu = (ce - c0) / (f * k); printf " | %8.3f (%4.1fx) %9.2f      ", cpu, cpu / fx, (we - w0) / (f * k) }'
+      awk -v ce="$cpu_e" -v we="$wall_e" -v c0="$cpu_0" -v w0="$wall_0" -v f="$frames" -v k="$CYCLES" \
+        -v hot="$fxms" -v paced="$fxpaced" \
+        'BEGIN { cpu = (ce - c0) / (f * k)
+                 printf " | %8.3f (%4.1fx, %4.1fx) %9.2f            ", cpu, cpu / hot, cpu / paced, (we - w0) / (f * k) }'
     done
     echo
   done

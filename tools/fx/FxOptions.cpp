@@ -46,7 +46,7 @@ std::string parseSize(FxOptions& o, const std::string& v) {
   return {};
 }
 
-constexpr std::array<OptionRow, 15> kOptions = {{
+constexpr std::array<OptionRow, 16> kOptions = {{
     {"--effect", "N", "effect number: 1..116, 0 a plain copy, others a random effect",
      [](FxOptions& o, const std::string& v) {
        return intIn(v, -2147483647 - 1, 2147483647, o.effect, "--effect");
@@ -68,8 +68,12 @@ constexpr std::array<OptionRow, 15> kOptions = {{
      [](FxOptions& o, const std::string&) { o.log = true; return std::string(); }},
     {"--png", "DIR", "write the target after every frame to DIR/frame-NNNNN.png and DIR/final.png",
      [](FxOptions& o, const std::string& v) { o.pngDir = v; return std::string(); }},
-    {"--bench", nullptr, "run without pacing; print mean and worst time per frame",
+    {"--bench", nullptr,
+     "draw straight into the target, as in a window, without pacing; print the mean and worst "
+     "time and the processor time per frame",
      [](FxOptions& o, const std::string&) { o.bench = true; return std::string(); }},
+    {"--paced", nullptr, "with --bench: frames at their real pace (--interval), as in a window",
+     [](FxOptions& o, const std::string&) { o.paced = true; return std::string(); }},
     {"--gallery", "DIR",
      "write DIR/effect-NNN.gif for every effect and DIR/contact-sheet.png (size default 160x120)",
      [](FxOptions& o, const std::string& v) { o.galleryDir = v; return std::string(); }},
@@ -122,7 +126,9 @@ ParseResult parseFxOptions(const std::vector<std::string>& args) {
     r.options.size = Size{160, 120};
   const bool needsNoPicture =
       r.options.help || r.options.version || r.options.checksums || r.options.list;
-  if (!needsNoPicture && !r.options.size && r.options.newFile.empty())
+  if (r.options.paced && !r.options.bench)
+    r.error = "--paced goes with --bench";
+  else if (!needsNoPicture && !r.options.size && r.options.newFile.empty())
     r.error = "--size is needed unless --new gives a picture";
   return r;
 }
@@ -130,7 +136,7 @@ ParseResult parseFxOptions(const std::vector<std::string>& args) {
 std::string fxUsage() {
   std::ostringstream out;
   out << "usage: lanternslide-fx --effect N --size WxH --frames F [--old FILE --new FILE]\n"
-         "                       [--log] [--png DIR] [--bench]\n"
+         "                       [--log] [--png DIR] [--bench [--paced]]\n"
          "       lanternslide-fx --gallery DIR | --checksums | --list\n"
          "Runs one transition effect offscreen.\n\n";
   for (const OptionRow& o : kOptions) {

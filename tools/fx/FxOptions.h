@@ -19,6 +19,7 @@ struct FxOptions {
   bool log = false;
   std::string pngDir;
   bool bench = false;
+  bool paced = false;  // --bench at the real frame pace
   std::string galleryDir;  // --gallery: every effect as a GIF, and a contact sheet
   bool list = false;       // --list: every effect with its family and row
   bool checksums = false;  // --checksums: the pinned checksum table of every effect

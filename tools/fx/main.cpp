@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "core/Bitmap32.h"
+#include "core/Blit.h"
 #include "tools/fx/BuiltInPictures.h"
 #include "tools/fx/EffectChecksums.h"
 #include "tools/fx/EffectList.h"
@@ -47,6 +50,30 @@ bool savePng(const Bitmap32& picture, const QString& path) {
   QImage view(reinterpret_cast<const uchar*>(picture.bits()), picture.width(), picture.height(),
               qsizetype(picture.pitch()) * 4, QImage::Format_RGB32);
   return view.save(path, "PNG");
+}
+
+// The canvas lent to the effect the way a window's screen picture in shared
+// memory is: frames are drawn straight into it, with no repaint copy.
+class LentCanvas final : public trans::TransitionTarget {
+ public:
+  explicit LentCanvas(Bitmap32& canvas) : canvas_(canvas) {}
+  Size size() const override { return canvas_.size(); }
+  void readInto(Bitmap32& out) override { out.assign(canvas_); }
+  void copyFrom(const Bitmap32& src, Rect srcRect, Rect dstRect) override {
+    blit(canvas_, dstRect, src, srcRect);
+  }
+  bool lend(Bitmap32&) override { return true; }
+  Bitmap32* borrow() override { return &canvas_; }
+
+ private:
+  Bitmap32& canvas_;
+};
+
+// Processor time of the whole process (the effect's helper thread included).
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 int fail(const std::string& message) {
@@ -119,14 +146,18 @@ int main(int argc, char** argv) {
   std::vector<double> frameMs;
   bool pngFailed = false;
   auto mark = FxClock::now();
+  double cpuAtStart = 0;
 
   trans::EffectRunOptions run;
   run.effect = opt.effect;
   run.frameCount = opt.frames;
   run.frameInterval = opt.interval;
-  run.pacing = opt.bench ? trans::Pacing::None : trans::Pacing::RealTime;
+  run.pacing = opt.bench && !opt.paced ? trans::Pacing::None : trans::Pacing::RealTime;
   run.seed = opt.seed;
-  run.onStart = [&] { mark = FxClock::now(); };
+  run.onStart = [&] {
+    mark = FxClock::now();
+    cpuAtStart = processCpuMs();
+  };
   if (opt.log)
     run.onRepaint = [](const trans::RepaintRecord& r) { std::cout << trans::formatRepaint(r) << '\n'; };
   run.onFrameEnd = [&](int frame) {
@@ -139,8 +170,15 @@ int main(int argc, char** argv) {
 
   trans::EffectRunner runner;
   trans::EffectRunResult result;
+  double cpuMs = 0;
   try {
-    result = runner.run(screen, newPicture, run);
+    if (opt.bench) {
+      LentCanvas canvas(screen);
+      result = runner.run(canvas, newPicture, run);
+      cpuMs = processCpuMs() - cpuAtStart;
+    } else {
+      result = runner.run(screen, newPicture, run);
+    }
   } catch (const std::exception& e) {
     return fail(std::string("the effect failed: ") + e.what());
   }
@@ -158,7 +196,8 @@ int main(int argc, char** argv) {
       worst = std::max(worst, ms);
     }
     const double mean = frameMs.empty() ? 0 : sum / double(frameMs.size());
-    std::printf("frames %d  mean %.3f ms  worst %.3f ms per frame\n", result.frames, mean, worst);
+    std::printf("frames %d  mean %.3f ms  worst %.3f ms  cpu %.3f ms per frame\n", result.frames,
+                mean, worst, result.frames > 0 ? cpuMs / result.frames : 0.0);
   }
   std::cout.flush();
   if (pngFailed) return fail("cannot write PNG files to '" + opt.pngDir + "'");

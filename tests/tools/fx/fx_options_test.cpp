@@ -11,7 +11,7 @@ namespace {
 
 TEST(FxOptions, ParsesTheCommandLine) {
   const ParseResult r = parseFxOptions(
-      {"--effect", "14", "--size", "1000x700", "--frames=40", "--log", "--png", "out", "--bench"});
+      {"--effect", "14", "--size", "1000x700", "--frames=40", "--log", "--png", "out", "--bench", "--paced"});
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.options.effect, 14);
   ASSERT_TRUE(r.options.size.has_value());
@@ -19,6 +19,7 @@ TEST(FxOptions, ParsesTheCommandLine) {
   EXPECT_EQ(r.options.frames, 40);
   EXPECT_TRUE(r.options.log);
   EXPECT_TRUE(r.options.bench);
+  EXPECT_TRUE(r.options.paced);
   EXPECT_EQ(r.options.pngDir, "out");
   // Any number is an effect (outside 1..116 a random one); a picture gives the size.
   const ParseResult n = parseFxOptions({"--effect", "-1", "--new", "a.png"});
@@ -48,6 +49,7 @@ TEST(FxOptions, RejectsBadInputWithAClearMessage) {
            {{"--size", "8x8", "--log=1"}, "--log takes no value"},
            {{"--size", "8x8", "--wobble"}, "unknown option '--wobble'"},
            {{"--frames", "8"}, "--size is needed"},
+           {{"--size", "8x8", "--paced"}, "--paced goes with --bench"},
        }) {
     const ParseResult r = parseFxOptions(c.args);
     EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
