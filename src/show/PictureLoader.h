@@ -8,7 +8,7 @@
 // and ICO pictures arrive row by row, interlaced ones pass by pass: one
 // that will be drawn much smaller is shrunk on the way
 // (PictureRows.h), and memory follows the rows the file actually holds. The
-// TIFFs the row decoder leaves alone are read whole by Qt.
+// TIFFs whose strips are too tall for the row decoder are read whole by Qt.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>

@@ -110,9 +110,6 @@ std::optional<Size> decodeTiff(payload::ByteSource& bytes, PictureRows& rows, st
   if (size.area() > maxPixels || size.area() > Bitmap32::kMaxPixels)
     throw PictureError("TIFF: picture too large");
 
-  std::uint16_t orientation = ORIENTATION_TOPLEFT;
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
-  if (orientation != ORIENTATION_TOPLEFT) return std::nullopt;
   std::uint32_t band = 0;
   if (TIFFIsTiled(tif.get()))
     TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &band);
@@ -127,7 +124,10 @@ std::optional<Size> decodeTiff(payload::ByteSource& bytes, PictureRows& rows, st
   if (!TIFFRGBAImageBegin(&image.img, tif.get(), 0, message))
     throw PictureError(std::string("TIFF: ") + message);
   image.begun = true;
-  image.img.req_orientation = ORIENTATION_TOPLEFT;
+  // The rows as they are stored, whatever the orientation tag says: Qt's
+  // reader gives them so (it reports the orientation for its caller to
+  // apply, and the show has never applied it).
+  image.img.req_orientation = image.img.orientation;
 
   std::vector<std::uint32_t> raster(std::size_t(band) * w);
   rows.begin(size);

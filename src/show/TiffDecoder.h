@@ -1,8 +1,9 @@
 #pragma once
 // TIFF decoding through libtiff, one strip or tile row at a time into
-// PictureRows, so a shrunk picture is never held at full size. Files whose
-// rows are not stored top to bottom, or whose strips are too tall to hold,
-// are left to another decoder.
+// PictureRows, so a shrunk picture is never held at full size. Rows come as
+// they are stored, as Qt's reader gives them (the orientation tag is not
+// applied). Files whose strips are too tall to hold are left to another
+// decoder.
 #include <cstdint>
 #include <optional>
 

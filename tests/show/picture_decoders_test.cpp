@@ -31,6 +31,7 @@ const char* qtName(PictureFormat f) {
     case PictureFormat::Png: return "png";
     case PictureFormat::Bmp: return "bmp";
     case PictureFormat::Ico: return "ico";
+    case PictureFormat::Tiff: return "tiff";
     default: return "";
   }
 }
@@ -229,6 +230,26 @@ TEST_F(PictureDecoders, PngsAsQtDecodesThem) {
   for (const Case& c : cases)
     expectAsQt(std::string(c.name) + ".png", testing::pngBytes(c.size, colour, c.interlaced, c.opaque),
                PictureFormat::Png, {Size{}, Size{9, 7}, Size{40, 12}, Size{5, 29}, Size{1, 1}}, 1);
+}
+
+// Every orientation tag: the rows as stored, as Qt gives them (it leaves the
+// orientation to its caller), in strips of one row, a few rows, or one.
+TEST_F(PictureDecoders, TiffsOfEveryOrientationAsQtDecodesThem) {
+  const auto colour = [](int x, int y) {
+    return 0xFF000000u | Pixel((x * 37 + y * 11) % 256) << 16 | Pixel((x * 5 + y * 53) % 256) << 8 |
+           Pixel((x ^ y) * 9 % 256);
+  };
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    for (const int rowsPerStrip : {1, 5, 29}) {
+      const fs::path file = scratch_.path() / "p.tif";
+      testing::writeTiff(file, {41, 29}, colour, orientation, rowsPerStrip);
+      std::ifstream in(file, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      expectAsQt("orientation " + std::to_string(orientation) + ", strips of " + std::to_string(rowsPerStrip) +
+                     ".tif",
+                 bytes, PictureFormat::Tiff, {Size{}, Size{9, 7}, Size{40, 12}}, 0);
+    }
+  }
 }
 
 TEST_F(PictureDecoders, InterlacedPngsWithoutTheirDataOrLying) {

@@ -232,6 +232,21 @@ TEST_F(PictureMemory, RealHugePngFittedToTheScreenStaysSmall) {
   EXPECT_LT(peakKiB(), kBoundKiB);
 }
 
+// A real 6000 x 6000 TIFF (144 MB whole) stored bottom-up by its tag, in
+// strips of 16 rows, fitted to the screen: read strip by strip like any
+// other.
+TEST_F(PictureMemory, ATiffOfAnotherOrientationFittedToTheScreenStaysSmall) {
+  const fs::path p = scratch_.path() / "bottom-up.tif";
+  testing::writeTiff(p, {6000, 6000}, [](int x, int) { return x < 3000 ? 0xFF0000FFu : 0xFFFF0000u; },
+                     ORIENTATION_BOTLEFT, 16);
+  Bitmap32 out;
+  EXPECT_EQ(PictureLoader().load(p, out, {1080, 1080}), (Size{6000, 6000}));
+  EXPECT_EQ(out.size(), (Size{1080, 1080}));
+  EXPECT_EQ(out.pixel(10, 500), 0xFF0000FFu);
+  EXPECT_EQ(out.pixel(1070, 500), 0xFFFF0000u);
+  EXPECT_LT(peakKiB(), kBoundKiB);
+}
+
 // The show's full-size paths: a background picture tiled, and an item
 // centred unscaled, larger than the window.
 class FullSizeMemory : public testing::ShowFixture {

@@ -1,13 +1,15 @@
 #pragma once
 // Small pictures written byte by byte for the decoder tests and benchmarks:
-// GIFs (giflib) and PNGs (libpng) with the layouts Qt cannot write
-// (interlaced, a frame inside a larger canvas, a transparent colour), icons
-// and run-length coded bitmaps. Users
-// link GIF::GIF and PNG::PNG.
+// GIFs (giflib), PNGs (libpng) and TIFFs (libtiff) with the layouts Qt
+// cannot write (interlaced, a frame inside a larger canvas, a transparent
+// colour, an orientation tag), icons and run-length coded bitmaps. Users
+// link GIF::GIF, PNG::PNG and TIFF::TIFF.
 #include <gif_lib.h>
 #include <png.h>
+#include <tiffio.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -109,6 +111,34 @@ inline std::string pngBytes(Size size, const std::function<Pixel(int x, int y)>&
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
+}
+
+// An RGB TIFF (8 bits a sample, deflated strips of rowsPerStrip rows) with
+// that orientation tag, its rows stored as given, written row by row to
+// `file`: any size in little memory.
+inline void writeTiff(const std::filesystem::path& file, Size size, const std::function<Pixel(int x, int y)>& pixel,
+                      int orientation, int rowsPerStrip) {
+  TIFF* t = TIFFOpen(file.c_str(), "w");
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, std::uint32_t(size.width));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, std::uint32_t(size.height));
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+  TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, std::uint32_t(rowsPerStrip));
+  std::vector<std::uint8_t> row(std::size_t(size.width) * 3);
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 0; x < size.width; ++x) {
+      const Pixel p = pixel(x, y);
+      row[std::size_t(x) * 3] = std::uint8_t(p >> 16);
+      row[std::size_t(x) * 3 + 1] = std::uint8_t(p >> 8);
+      row[std::size_t(x) * 3 + 2] = std::uint8_t(p);
+    }
+    TIFFWriteScanline(t, row.data(), std::uint32_t(y), 0);
+  }
+  TIFFClose(t);
 }
 
 // An opaque PNG of one colour, written row by row: any size in little memory
