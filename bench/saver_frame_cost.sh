@@ -11,7 +11,9 @@
 # plain copy). The difference of the saver's CPU time (utime + stime), over
 # the frames the effect draws, is the saver's CPU per shown frame; the
 # difference of the wall times over the frames is the frame time (the frame
-# interval is 9 ms). Item changes are seen in the trace ("Loading from file").
+# interval is 9 ms), and that of the X server's processor time its cost of
+# a frame (reading the frame's rectangles into the screen). Item changes are
+# seen in the trace ("Loading from file").
 #
 # The effect's own cost is the processor time per frame of lanternslide-fx
 # --bench, which draws the same frames of the same pictures straight into a
@@ -50,20 +52,21 @@ frames_for() {
   esac
 }
 
-# run ENGINE EFFECT: prints "CPU_MS WALL_MS" over CYCLES item changes, from
-# the second change on (the first item and the start are left out).
+# run ENGINE EFFECT: prints "CPU_MS WALL_MS XCPU_MS" (the saver's and the X
+# server's processor time) over CYCLES item changes, from the second change
+# on (the first item and the start are left out).
 run() {
   local engine=$1 effect=$2 saver="$WORK/saver"
   "$PACK" --engine "$engine" -o "$saver" --no-check --set Seconds=1 --set Stretch=1 --set Loop=1 \
     --set EffectSpeed="$SPEED" --string Effect="$effect" --set ExitKeyboard=1 \
     --item "$WORK/a.png" --item "$WORK/b.png" >/dev/null
   LANTERNSLIDE_TRACE="$WORK/trace" "$saver" /s >/dev/null 2>&1 &
-  local pid=$! n t0 c0
+  local pid=$! n t0 c0 x0
   PIDS+=("$pid")
   until [ "$(loads "$WORK/trace")" -ge 2 ]; do sleep 0.02; done
-  t0=$(now_ms); c0=$(ticks "$pid")
+  t0=$(now_ms); c0=$(ticks "$pid"); x0=$(ticks "$XVFB")
   until [ "$(loads "$WORK/trace")" -ge $((2 + CYCLES)) ]; do sleep 0.02; done
-  echo "$(( ($(ticks "$pid") - c0) * 1000 / HZ )) $(( $(now_ms) - t0 ))"
+  echo "$(( ($(ticks "$pid") - c0) * 1000 / HZ )) $(( $(now_ms) - t0 )) $(( ($(ticks "$XVFB") - x0) * 1000 / HZ ))"
   kill "$pid"; wait "$pid" 2>/dev/null || true
   rm -f "$WORK/trace"
 }
@@ -71,7 +74,7 @@ run() {
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; speed $SPEED, $CYCLES item changes per run"
 for i in "${!ENGINES[@]}"; do echo "engine $((i + 1)): ${ENGINES[$i]}"; done
 printf '%-10s %-34s %7s %9s %9s' size effect frames "fx hot" "fx paced"
-for i in "${!ENGINES[@]}"; do printf ' | %-40s' "engine $((i + 1)): cpu ms/f (x hot, x paced), frame ms"; done
+for i in "${!ENGINES[@]}"; do printf ' | %-48s' "engine $((i + 1)): cpu ms/f (x hot, x paced), frame ms, X ms/f"; done
 echo
 for size in $SIZES; do
   w=${size%x*} h=${size#*x}
@@ -89,12 +92,13 @@ for size in $SIZES; do
     name=$("$FX" --list | awk -v e="$effect" '$1 == e { $1 = ""; sub(/ +[a-z]+ [0-9]+$/, ""); print substr($0, 2) }')
     printf '%-10s %-34s %7d %9.3f %9.3f' "$size" "$effect $name" "$frames" "$fxms" "$fxpaced"
     for engine in "${ENGINES[@]}"; do
-      read -r cpu_e wall_e < <(run "$engine" "$effect")
-      read -r cpu_0 wall_0 < <(run "$engine" "")
-      awk -v ce="$cpu_e" -v we="$wall_e" -v c0="$cpu_0" -v w0="$wall_0" -v f="$frames" -v k="$CYCLES" \
-        -v hot="$fxms" -v paced="$fxpaced" \
+      read -r cpu_e wall_e x_e < <(run "$engine" "$effect")
+      read -r cpu_0 wall_0 x_0 < <(run "$engine" "")
+      awk -v ce="$cpu_e" -v we="$wall_e" -v c0="$cpu_0" -v w0="$wall_0" -v xe="$x_e" -v x0="$x_0" \
+        -v f="$frames" -v k="$CYCLES" -v hot="$fxms" -v paced="$fxpaced" \
         'BEGIN { cpu = (ce - c0) / (f * k)
-                 printf " | %8.3f (%4.1fx, %4.1fx) %9.2f            ", cpu, cpu / hot, cpu / paced, (we - w0) / (f * k) }'
+                 printf " | %8.3f (%4.1fx, %4.1fx) %9.2f %8.2f      ", cpu, cpu / hot, cpu / paced,
+                        (we - w0) / (f * k), (xe - x0) / (f * k) }'
     done
     echo
   done
