@@ -147,12 +147,20 @@ std::vector<Bitmap32> framesThroughTheMainThread(const Bitmap32& old, const Bitm
 
 // Moves from the work picture (zoom, fade, box), from the new picture
 // (unfold), from both pictures at offsets (slide), through regions (shapes).
+// At 2048 x 1024 the fade's frames and the zoom's last one are large enough
+// for the worker to share their rows with a helper thread.
 TEST(DirectFrames, EveryShownFrameIsAFrameOfTheTransition) {
-  const Size size{64, 48};
-  const Bitmap32 old = pattern(size, 1), pic = pattern(size, 2);
-  for (int effect : {112, 115, 70, 23, 1, 88}) {
+  struct Case {
+    Size size;
+    int effect;
+    int frameCount;
+  };
+  for (const Case& c : {Case{{64, 48}, 112, 16}, Case{{64, 48}, 115, 16}, Case{{64, 48}, 70, 16},
+                        Case{{64, 48}, 23, 16}, Case{{64, 48}, 1, 16}, Case{{64, 48}, 88, 16},
+                        Case{{2048, 1024}, 115, 8}, Case{{2048, 1024}, 103, 8}}) {
+    const auto [size, effect, frameCount] = c;
     SCOPED_TRACE(effect);
-    const int frameCount = 16;
+    const Bitmap32 old = pattern(size, 1), pic = pattern(size, 2);
     const std::vector<Bitmap32> expected = framesThroughTheMainThread(old, pic, effect, frameCount);
 
     LateDisplay display(size);
