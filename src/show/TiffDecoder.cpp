@@ -92,6 +92,37 @@ struct Reader {
   static void unmap(thandle_t, void*, toff_t) {}
 };
 
+// Strips of 8-bit RGB or grey samples side by side: read a row at a time
+// (libtiff decodes a strip in order, and reads a large one in pieces), so
+// no strip is held whatever its height. False, having read no pixel, for
+// any other layout.
+bool decodeScanlines(TIFF* tif, Size size, PictureRows& rows) {
+  if (TIFFIsTiled(tif)) return false;
+  std::uint16_t bits = 0, samples = 0, planar = 0, photometric = 0;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
+  const bool rgb = photometric == PHOTOMETRIC_RGB && samples == 3;
+  const bool grey = photometric == PHOTOMETRIC_MINISBLACK && samples == 1;
+  if (bits != 8 || planar != PLANARCONFIG_CONTIG || !(rgb || grey)) return false;
+  if (TIFFScanlineSize64(tif) != std::int64_t(size.width) * samples) return false;
+  std::vector<std::uint8_t> raw(std::size_t(size.width) * samples);
+  rows.begin(size);
+  for (int y = 0; y < size.height && !rows.partDone(); ++y) {
+    if (TIFFReadScanline(tif, raw.data(), std::uint32_t(y), 0) < 0) throw PictureError("TIFF: damaged picture data");
+    Pixel* out = rows.next();
+    const std::uint8_t* in = raw.data();
+    if (rgb) {
+      for (int x = 0; x < size.width; ++x, in += 3) out[x] = 0xFF000000u | Pixel(in[0]) << 16 | Pixel(in[1]) << 8 | in[2];
+    } else {
+      for (int x = 0; x < size.width; ++x) out[x] = 0xFF000000u | Pixel(in[x]) * 0x010101u;
+    }
+    rows.commit();
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<Size> decodeTiff(payload::ByteSource& bytes, PictureRows& rows, std::int64_t maxPixels) {
@@ -110,6 +141,7 @@ std::optional<Size> decodeTiff(payload::ByteSource& bytes, PictureRows& rows, st
   if (size.area() > maxPixels || size.area() > Bitmap32::kMaxPixels)
     throw PictureError("TIFF: picture too large");
 
+  if (decodeScanlines(tif.get(), size, rows)) return size;
   std::uint32_t band = 0;
   if (TIFFIsTiled(tif.get()))
     TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &band);

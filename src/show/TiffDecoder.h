@@ -1,9 +1,10 @@
 #pragma once
-// TIFF decoding through libtiff, one strip or tile row at a time into
-// PictureRows, so a shrunk picture is never held at full size. Rows come as
-// they are stored, as Qt's reader gives them (the orientation tag is not
-// applied). Files whose strips are too tall to hold are left to another
-// decoder.
+// TIFF decoding through libtiff into PictureRows, so a shrunk picture is
+// never held at full size: 8-bit RGB and grey strips a row at a time,
+// other layouts one strip or tile row at a time. Rows come as they are
+// stored, as Qt's reader gives them (the orientation tag is not applied).
+// Files of other layouts whose strips are too tall to hold are left to
+// another decoder.
 #include <cstdint>
 #include <optional>
 

@@ -233,21 +233,24 @@ TEST_F(PictureDecoders, PngsAsQtDecodesThem) {
 }
 
 // Every orientation tag: the rows as stored, as Qt gives them (it leaves the
-// orientation to its caller), in strips of one row, a few rows, or one.
+// orientation to its caller), in strips of one row, a few rows, or one; grey
+// and RGB (read a row at a time) and RGB with alpha (a strip at a time).
 TEST_F(PictureDecoders, TiffsOfEveryOrientationAsQtDecodesThem) {
   const auto colour = [](int x, int y) {
-    return 0xFF000000u | Pixel((x * 37 + y * 11) % 256) << 16 | Pixel((x * 5 + y * 53) % 256) << 8 |
-           Pixel((x ^ y) * 9 % 256);
+    return Pixel(x % 7 == 0 ? 0x80 : 0xFF) << 24 | Pixel((x * 37 + y * 11) % 256) << 16 |
+           Pixel((x * 5 + y * 53) % 256) << 8 | Pixel((x ^ y) * 9 % 256);
   };
-  for (int orientation = 1; orientation <= 8; ++orientation) {
-    for (const int rowsPerStrip : {1, 5, 29}) {
-      const fs::path file = scratch_.path() / "p.tif";
-      testing::writeTiff(file, {41, 29}, colour, orientation, rowsPerStrip);
-      std::ifstream in(file, std::ios::binary);
-      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      expectAsQt("orientation " + std::to_string(orientation) + ", strips of " + std::to_string(rowsPerStrip) +
-                     ".tif",
-                 bytes, PictureFormat::Tiff, {Size{}, Size{9, 7}, Size{40, 12}}, 0);
+  for (const int samples : {1, 3, 4}) {
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+      for (const int rowsPerStrip : {1, 5, 29}) {
+        const fs::path file = scratch_.path() / "p.tif";
+        testing::writeTiff(file, {41, 29}, colour, orientation, rowsPerStrip, samples);
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        expectAsQt(std::to_string(samples) + " samples, orientation " + std::to_string(orientation) +
+                       ", strips of " + std::to_string(rowsPerStrip) + ".tif",
+                   bytes, PictureFormat::Tiff, {Size{}, Size{9, 7}, Size{40, 12}}, 0);
+      }
     }
   }
 }

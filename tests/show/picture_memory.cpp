@@ -232,18 +232,29 @@ TEST_F(PictureMemory, RealHugePngFittedToTheScreenStaysSmall) {
   EXPECT_LT(peakKiB(), kBoundKiB);
 }
 
-// A real 6000 x 6000 TIFF (144 MB whole) stored bottom-up by its tag, in
-// strips of 16 rows, fitted to the screen: read strip by strip like any
-// other.
-TEST_F(PictureMemory, ATiffOfAnotherOrientationFittedToTheScreenStaysSmall) {
-  const fs::path p = scratch_.path() / "bottom-up.tif";
-  testing::writeTiff(p, {6000, 6000}, [](int x, int) { return x < 3000 ? 0xFF0000FFu : 0xFFFF0000u; },
-                     ORIENTATION_BOTLEFT, 16);
-  Bitmap32 out;
-  EXPECT_EQ(PictureLoader().load(p, out, {1080, 1080}), (Size{6000, 6000}));
-  EXPECT_EQ(out.size(), (Size{1080, 1080}));
-  EXPECT_EQ(out.pixel(10, 500), 0xFF0000FFu);
-  EXPECT_EQ(out.pixel(1070, 500), 0xFFFF0000u);
+// Real 6000 x 6000 TIFFs (144 MB whole) fitted to the screen: stored
+// bottom-up by their tag in strips of 16 rows, and in one deflated strip
+// read a row at a time.
+TEST_F(PictureMemory, TiffsOfAnyOrientationOrStripFittedToTheScreenStaySmall) {
+  struct Case {
+    const char* name;
+    int orientation, rowsPerStrip, samples;
+  };
+  const Case cases[] = {
+      {"bottom-up", ORIENTATION_BOTLEFT, 16, 3},
+      {"one strip", ORIENTATION_TOPLEFT, 6000, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path p = scratch_.path() / "big.tif";
+    testing::writeTiff(p, {6000, 6000}, [](int x, int) { return x < 3000 ? 0xFF0000FFu : 0xFFFF0000u; },
+                       c.orientation, c.rowsPerStrip, c.samples);
+    Bitmap32 out;
+    EXPECT_EQ(PictureLoader().load(p, out, {1080, 1080}), (Size{6000, 6000}));
+    EXPECT_EQ(out.size(), (Size{1080, 1080}));
+    EXPECT_EQ(out.pixel(10, 500), 0xFF0000FFu);
+    EXPECT_EQ(out.pixel(1070, 500), 0xFFFF0000u);
+  }
   EXPECT_LT(peakKiB(), kBoundKiB);
 }
 

@@ -8,6 +8,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -113,28 +114,36 @@ inline std::string pngBytes(Size size, const std::function<Pixel(int x, int y)>&
   return out;
 }
 
-// An RGB TIFF (8 bits a sample, deflated strips of rowsPerStrip rows) with
-// that orientation tag, its rows stored as given, written row by row to
-// `file`: any size in little memory.
+// A TIFF of 8-bit samples (1: grey, 3: RGB, 4: RGB and unassociated alpha)
+// in deflated strips of rowsPerStrip rows, with that orientation tag, its
+// rows stored as given, written row by row to `file`: any size in little
+// memory. Grey takes the pixel's blue.
 inline void writeTiff(const std::filesystem::path& file, Size size, const std::function<Pixel(int x, int y)>& pixel,
-                      int orientation, int rowsPerStrip) {
+                      int orientation, int rowsPerStrip, int samples = 3) {
   TIFF* t = TIFFOpen(file.c_str(), "w");
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, std::uint32_t(size.width));
   TIFFSetField(t, TIFFTAG_IMAGELENGTH, std::uint32_t(size.height));
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
   TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+  if (samples == 4) {
+    const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+  }
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
   TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
   TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, std::uint32_t(rowsPerStrip));
-  std::vector<std::uint8_t> row(std::size_t(size.width) * 3);
+  std::vector<std::uint8_t> row(std::size_t(size.width) * std::size_t(samples));
   for (int y = 0; y < size.height; ++y) {
     for (int x = 0; x < size.width; ++x) {
       const Pixel p = pixel(x, y);
-      row[std::size_t(x) * 3] = std::uint8_t(p >> 16);
-      row[std::size_t(x) * 3 + 1] = std::uint8_t(p >> 8);
-      row[std::size_t(x) * 3 + 2] = std::uint8_t(p);
+      std::uint8_t* s = row.data() + std::size_t(x) * std::size_t(samples);
+      const std::uint8_t argb[] = {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), std::uint8_t(p >> 24)};
+      if (samples == 1)
+        s[0] = argb[2];
+      else
+        std::copy_n(argb, samples, s);
     }
     TIFFWriteScanline(t, row.data(), std::uint32_t(y), 0);
   }
