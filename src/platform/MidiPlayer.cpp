@@ -6,9 +6,43 @@
 #include <fstream>
 
 #include "core/Trace.h"
+#include "platform/SharedLibrary.h"
 
 namespace lantern::platform {
 namespace {
+
+// The FluidSynth functions the player calls, looked up when the first MIDI
+// player is made: member name, then the library's own name.
+#define LS_FLUID_FUNCTIONS(X)                                                                      \
+  X(setLogFunction, fluid_set_log_function) X(newSettings, new_fluid_settings)                     \
+  X(deleteSettings, delete_fluid_settings) X(settingsSetint, fluid_settings_setint)                \
+  X(settingsSetstr, fluid_settings_setstr) X(newSynth, new_fluid_synth)                            \
+  X(deleteSynth, delete_fluid_synth) X(synthSfload, fluid_synth_sfload)                            \
+  X(synthSystemReset, fluid_synth_system_reset) X(newPlayer, new_fluid_player)                     \
+  X(deletePlayer, delete_fluid_player) X(playerAdd, fluid_player_add)                              \
+  X(playerPlay, fluid_player_play) X(playerStop, fluid_player_stop)                                \
+  X(playerGetStatus, fluid_player_get_status) X(playerGetTotalTicks, fluid_player_get_total_ticks) \
+  X(playerGetCurrentTick, fluid_player_get_current_tick) X(newAudioDriver, new_fluid_audio_driver) \
+  X(deleteAudioDriver, delete_fluid_audio_driver)
+
+struct Fluid {
+#define LS_DECLARE(member, symbol) decltype(&::symbol) member = nullptr;
+  LS_FLUID_FUNCTIONS(LS_DECLARE)
+#undef LS_DECLARE
+};
+
+// Throws MediaError when FluidSynth or one of its functions is missing.
+const Fluid& fluid() {
+  static const Fluid functions = [] {
+    static const SharedLibrary library(LS_FLUIDSYNTH_SONAME);
+    Fluid f;
+#define LS_RESOLVE(member, symbol) library.resolve(f.member, #symbol);
+    LS_FLUID_FUNCTIONS(LS_RESOLVE)
+#undef LS_RESOLVE
+    return f;
+  }();
+  return functions;
+}
 
 void traceFluid(int level, const char* message, void*) {
   if (level <= FLUID_WARN) Trace(std::string("FluidSynth: ") + message);
@@ -30,33 +64,33 @@ bool looksLikeMidi(const std::string& path) {
 MidiPlayer::MidiPlayer(MidiOptions options) : options_(std::move(options)) {
   // FluidSynth writes to stderr by default; its messages go to the trace.
   for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-    fluid_set_log_function(level, traceFluid, nullptr);
+    fluid().setLogFunction(level, traceFluid, nullptr);
   watch_.setInterval(100);
   QObject::connect(&watch_, &QTimer::timeout, [this] { poll(); });
 }
 
 MidiPlayer::~MidiPlayer() {
   stopPlayback();
-  if (synth_) delete_fluid_synth(synth_);
-  if (settings_) delete_fluid_settings(settings_);
+  if (synth_) fluid().deleteSynth(synth_);
+  if (settings_) fluid().deleteSettings(settings_);
 }
 
 void MidiPlayer::ensureSynth() {
   if (synth_) return;
-  settings_ = new_fluid_settings();
+  settings_ = fluid().newSettings();
   if (!settings_) throw media::MediaError("FluidSynth: no settings");
   // Samples are read when a preset needs them, not the whole soundfont.
-  fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
-  fluid_settings_setint(settings_, "player.reset-synth", 1);
-  synth_ = new_fluid_synth(settings_);
+  fluid().settingsSetint(settings_, "synth.dynamic-sample-loading", 1);
+  fluid().settingsSetint(settings_, "player.reset-synth", 1);
+  synth_ = fluid().newSynth(settings_);
   if (!synth_) throw media::MediaError("FluidSynth: no synthesiser");
   for (const std::string& sf : options_.soundfonts) {
-    if (fluid_synth_sfload(synth_, sf.c_str(), 1) != FLUID_FAILED) {
+    if (fluid().synthSfload(synth_, sf.c_str(), 1) != FLUID_FAILED) {
       soundfont_ = sf;
       return;
     }
   }
-  delete_fluid_synth(synth_);
+  fluid().deleteSynth(synth_);
   synth_ = nullptr;
   throw media::MediaError("FluidSynth: no soundfont found");
 }
@@ -69,10 +103,10 @@ void MidiPlayer::open() {
 }
 
 void MidiPlayer::newPlayer() {
-  if (player_) delete_fluid_player(player_);
-  player_ = new_fluid_player(synth_);
-  if (!player_ || fluid_player_add(player_, fileName().c_str()) != FLUID_OK) {
-    if (player_) delete_fluid_player(player_);
+  if (player_) fluid().deletePlayer(player_);
+  player_ = fluid().newPlayer(synth_);
+  if (!player_ || fluid().playerAdd(player_, fileName().c_str()) != FLUID_OK) {
+    if (player_) fluid().deletePlayer(player_);
     player_ = nullptr;
     throw media::MediaError("FluidSynth: cannot load " + fileName());
   }
@@ -81,9 +115,9 @@ void MidiPlayer::newPlayer() {
 void MidiPlayer::startDriver() {
   if (audio_) return;
   for (const std::string& name : options_.drivers) {
-    fluid_settings_setstr(settings_, "audio.driver", name.c_str());
-    if (name == "file") fluid_settings_setstr(settings_, "audio.file.name", options_.fileDriverOutput.c_str());
-    audio_ = new_fluid_audio_driver(settings_, synth_);
+    fluid().settingsSetstr(settings_, "audio.driver", name.c_str());
+    if (name == "file") fluid().settingsSetstr(settings_, "audio.file.name", options_.fileDriverOutput.c_str());
+    audio_ = fluid().newAudioDriver(settings_, synth_);
     if (audio_) {
       driver_ = name;
       return;
@@ -94,9 +128,9 @@ void MidiPlayer::startDriver() {
 
 void MidiPlayer::play() {
   if (!player_) throw media::MediaError("FluidSynth: nothing open");
-  if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE) newPlayer();
+  if (fluid().playerGetStatus(player_) == FLUID_PLAYER_DONE) newPlayer();
   startDriver();
-  if (fluid_player_play(player_) != FLUID_OK) throw media::MediaError("FluidSynth: cannot play " + fileName());
+  if (fluid().playerPlay(player_) != FLUID_OK) throw media::MediaError("FluidSynth: cannot play " + fileName());
   playing_ = true;
   watch_.start();
 }
@@ -116,23 +150,23 @@ void MidiPlayer::stopPlayback() {
   playing_ = false;
   watch_.stop();
   if (audio_) {
-    delete_fluid_audio_driver(audio_);
+    fluid().deleteAudioDriver(audio_);
     audio_ = nullptr;
   }
   if (player_) {
-    fluid_player_stop(player_);
-    delete_fluid_player(player_);
+    fluid().playerStop(player_);
+    fluid().deletePlayer(player_);
     player_ = nullptr;
   }
-  if (synth_) fluid_synth_system_reset(synth_);
+  if (synth_) fluid().synthSystemReset(synth_);
 }
 
 bool MidiPlayer::atEnd() const {
-  if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE) return true;
+  if (fluid().playerGetStatus(player_) == FLUID_PLAYER_DONE) return true;
   // DONE comes seconds after the last event, while the player waits for the
   // notes to die away; the sequence itself ends at its last tick.
-  const int total = fluid_player_get_total_ticks(player_);
-  return total > 0 && fluid_player_get_current_tick(player_) >= total;
+  const int total = fluid().playerGetTotalTicks(player_);
+  return total > 0 && fluid().playerGetCurrentTick(player_) >= total;
 }
 
 void MidiPlayer::poll() {

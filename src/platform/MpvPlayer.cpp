@@ -8,8 +8,40 @@
 #include <string_view>
 
 #include "core/Trace.h"
+#include "platform/SharedLibrary.h"
 
 namespace lantern::platform {
+namespace {
+
+// The libmpv functions the player calls, looked up when the first player is
+// made: member name, then the library's own name.
+#define LS_MPV_FUNCTIONS(X)                                                                         \
+  X(create, mpv_create) X(initialize, mpv_initialize) X(terminateDestroy, mpv_terminate_destroy)    \
+  X(setOptionString, mpv_set_option_string) X(setPropertyString, mpv_set_property_string)          \
+  X(getProperty, mpv_get_property) X(getPropertyString, mpv_get_property_string) X(free, mpv_free) \
+  X(command, mpv_command) X(waitEvent, mpv_wait_event)                                             \
+  X(setWakeupCallback, mpv_set_wakeup_callback) X(errorString, mpv_error_string)
+
+struct Mpv {
+#define LS_DECLARE(member, symbol) decltype(&::symbol) member = nullptr;
+  LS_MPV_FUNCTIONS(LS_DECLARE)
+#undef LS_DECLARE
+};
+
+// Throws MediaError when libmpv or one of its functions is missing.
+const Mpv& mpv() {
+  static const Mpv functions = [] {
+    static const SharedLibrary library(LS_MPV_SONAME);
+    Mpv f;
+#define LS_RESOLVE(member, symbol) library.resolve(f.member, #symbol);
+    LS_MPV_FUNCTIONS(LS_RESOLVE)
+#undef LS_RESOLVE
+    return f;
+  }();
+  return functions;
+}
+
+}  // namespace
 
 MpvPlayer::Options MpvPlayer::defaultOptions() {
   return {
@@ -50,21 +82,21 @@ MpvPlayer::Options MpvPlayer::defaultOptions() {
 MpvPlayer::MpvPlayer(const Options& overrides) {
   // libmpv refuses to start with a locale that writes numbers otherwise.
   std::setlocale(LC_NUMERIC, "C");
-  h_ = mpv_create();
+  h_ = mpv().create();
   if (!h_) throw media::MediaError("libmpv: cannot create a player");
   Options options = defaultOptions();
   options.insert(options.end(), overrides.begin(), overrides.end());
   for (const auto& [name, value] : options) {
     if (name == "vo") vo_ = value;
-    const int rc = mpv_set_option_string(h_, name.c_str(), value.c_str());
-    if (rc < 0) Trace("libmpv option " + name + "=" + value + ": " + mpv_error_string(rc));
+    const int rc = mpv().setOptionString(h_, name.c_str(), value.c_str());
+    if (rc < 0) Trace("libmpv option " + name + "=" + value + ": " + mpv().errorString(rc));
   }
-  if (const int rc = mpv_initialize(h_); rc < 0) {
-    mpv_terminate_destroy(h_);
+  if (const int rc = mpv().initialize(h_); rc < 0) {
+    mpv().terminateDestroy(h_);
     h_ = nullptr;
-    throw media::MediaError(std::string("libmpv: ") + mpv_error_string(rc));
+    throw media::MediaError(std::string("libmpv: ") + mpv().errorString(rc));
   }
-  mpv_set_wakeup_callback(
+  mpv().setWakeupCallback(
       h_,
       [](void* self) {
         auto* p = static_cast<MpvPlayer*>(self);
@@ -75,13 +107,13 @@ MpvPlayer::MpvPlayer(const Options& overrides) {
 
 MpvPlayer::~MpvPlayer() {
   if (!h_) return;
-  mpv_set_wakeup_callback(h_, nullptr, nullptr);
-  mpv_terminate_destroy(h_);
+  mpv().setWakeupCallback(h_, nullptr, nullptr);
+  mpv().terminateDestroy(h_);
 }
 
 void MpvPlayer::setProperty(const char* name, const char* value) {
-  if (const int rc = mpv_set_property_string(h_, name, value); rc < 0)
-    throw media::MediaError(std::string("libmpv ") + name + ": " + mpv_error_string(rc));
+  if (const int rc = mpv().setPropertyString(h_, name, value); rc < 0)
+    throw media::MediaError(std::string("libmpv ") + name + ": " + mpv().errorString(rc));
 }
 
 void MpvPlayer::loadCurrentFile(Load how) {
@@ -109,8 +141,8 @@ void MpvPlayer::loadCurrentFile(Load how) {
     }
   }
   const char* cmd[] = {"loadfile", fileName().c_str(), "replace", nullptr};
-  if (const int rc = mpv_command(h_, cmd); rc < 0)
-    throw media::MediaError(std::string("libmpv loadfile: ") + mpv_error_string(rc));
+  if (const int rc = mpv().command(h_, cmd); rc < 0)
+    throw media::MediaError(std::string("libmpv loadfile: ") + mpv().errorString(rc));
 }
 
 void MpvPlayer::open() {
@@ -141,7 +173,7 @@ void MpvPlayer::waitForLoad() {
       close();
       throw media::MediaError("libmpv: " + fileName() + " did not load in time");
     }
-    const mpv_event* e = mpv_wait_event(h_, double(left) / 1000.0);
+    const mpv_event* e = mpv().waitEvent(h_, double(left) / 1000.0);
     if (e->event_id != MPV_EVENT_NONE) handle(*e);
   }
   if (failed_) {
@@ -152,15 +184,15 @@ void MpvPlayer::waitForLoad() {
 
 Rect MpvPlayer::videoTrackSize() const {
   std::int64_t count = 0;
-  mpv_get_property(h_, "track-list/count", MPV_FORMAT_INT64, &count);
+  mpv().getProperty(h_, "track-list/count", MPV_FORMAT_INT64, &count);
   for (std::int64_t i = 0; i < count; ++i) {
     const std::string at = "track-list/" + std::to_string(i) + "/";
-    char* type = mpv_get_property_string(h_, (at + "type").c_str());
+    char* type = mpv().getPropertyString(h_, (at + "type").c_str());
     const bool video = type && std::string_view(type) == "video";
-    mpv_free(type);
+    mpv().free(type);
     std::int64_t w = 0, h = 0;
-    if (video && mpv_get_property(h_, (at + "demux-w").c_str(), MPV_FORMAT_INT64, &w) >= 0 &&
-        mpv_get_property(h_, (at + "demux-h").c_str(), MPV_FORMAT_INT64, &h) >= 0 && w > 0 && h > 0)
+    if (video && mpv().getProperty(h_, (at + "demux-w").c_str(), MPV_FORMAT_INT64, &w) >= 0 &&
+        mpv().getProperty(h_, (at + "demux-h").c_str(), MPV_FORMAT_INT64, &h) >= 0 && w > 0 && h > 0)
       return {0, 0, int(w), int(h)};
   }
   return {};
@@ -183,7 +215,7 @@ void MpvPlayer::rewind() {
     return;
   }
   const char* cmd[] = {"seek", "0", "absolute", nullptr};
-  mpv_command(h_, cmd);
+  mpv().command(h_, cmd);
 }
 
 void MpvPlayer::close() {
@@ -192,19 +224,19 @@ void MpvPlayer::close() {
   entry_ = -1;
   loaded_ = ended_ = false;
   const char* cmd[] = {"stop", nullptr};
-  mpv_command(h_, cmd);
+  mpv().command(h_, cmd);
 }
 
 double MpvPlayer::position() const {
   double pos = -1;
-  if (mpv_get_property(h_, "time-pos", MPV_FORMAT_DOUBLE, &pos) < 0) return -1;
+  if (mpv().getProperty(h_, "time-pos", MPV_FORMAT_DOUBLE, &pos) < 0) return -1;
   return pos;
 }
 
 void MpvPlayer::drain() {
   if (!h_) return;
   for (;;) {
-    const mpv_event* e = mpv_wait_event(h_, 0);
+    const mpv_event* e = mpv().waitEvent(h_, 0);
     if (e->event_id == MPV_EVENT_NONE) break;
     handle(*e);
   }
@@ -228,7 +260,7 @@ void MpvPlayer::handle(const mpv_event& event) {
         report(media::NotifyValue::Successful);
       } else if (end->reason == MPV_END_FILE_REASON_ERROR || end->reason == MPV_END_FILE_REASON_REDIRECT) {
         // A file that turns out to be a playlist is not followed elsewhere.
-        failure_ = end->reason == MPV_END_FILE_REASON_ERROR ? mpv_error_string(end->error)
+        failure_ = end->reason == MPV_END_FILE_REASON_ERROR ? mpv().errorString(end->error)
                                                             : "a playlist, not a media file";
         if (!loaded_) {
           failed_ = true;
@@ -238,7 +270,7 @@ void MpvPlayer::handle(const mpv_event& event) {
         }
         if (end->reason == MPV_END_FILE_REASON_REDIRECT) {
           const char* cmd[] = {"stop", nullptr};
-          mpv_command(h_, cmd);
+          mpv().command(h_, cmd);
         }
       }
       break;

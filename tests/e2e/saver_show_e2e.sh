@@ -52,6 +52,8 @@ for i in $(seq 1 100); do
   sleep 0.05
 done
 [ -n "$covered" ] || fail "red does not cover the screen (centre, corners: $shot)"
+# A show of pictures alone never loads the media libraries.
+! grep -E 'libmpv|libfluidsynth' "/proc/$saver/maps" || fail "a show of pictures loaded a media library"
 wait_colour 00FF00 0000FF
 wait_colour 0000FF FF0000
 wait_colour FF0000 00FF00
