@@ -1,11 +1,20 @@
 #include "core/Bitmap32.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
 namespace lantern {
 namespace {
+
+// Transparent huge pages, where the system gives them on request: the first
+// touch of a 1080p picture then costs four page faults instead of two
+// thousand, which on a virtual machine is most of the cost of a new picture.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
 // The memory of a view: it gives nothing out and takes nothing back.
 class ForeignPixels final : public PixelMemory {
@@ -17,6 +26,22 @@ class ForeignPixels final : public PixelMemory {
 ForeignPixels gForeignPixels;
 
 }  // namespace
+
+Pixel* allocateHeapPixels(std::size_t n) {
+  const std::size_t bytes = std::max<std::size_t>(n, 1) * sizeof(Pixel);
+  void* p = nullptr;
+  if (bytes >= 2 * kHugePage) {
+    const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    p = std::aligned_alloc(kHugePage, whole);
+    if (p) madvise(p, whole, MADV_HUGEPAGE);  // a hint: without it, small pages
+  } else {
+    p = std::malloc(bytes);
+  }
+  if (!p) throw std::bad_alloc();
+  return static_cast<Pixel*>(p);
+}
+
+void releaseHeapPixels(Pixel* p) noexcept { std::free(p); }
 
 Bitmap32 Bitmap32::viewOf(Bitmap32& owner) {
   Bitmap32 view;
@@ -40,7 +65,7 @@ void Bitmap32::resize(int width, int height) {
     if (shared)
       pixels_ = std::unique_ptr<Pixel[], PixelRelease>(shared, PixelRelease{memory_});
     else
-      pixels_ = std::unique_ptr<Pixel[], PixelRelease>(new Pixel[n], PixelRelease{});  // default-initialised: not cleared
+      pixels_ = std::unique_ptr<Pixel[], PixelRelease>(allocateHeapPixels(n), PixelRelease{});  // not cleared
     capacity_ = n;
   }
   width_ = width;

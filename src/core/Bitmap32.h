@@ -16,6 +16,11 @@
 
 namespace lantern {
 
+// Room for `n` pixels on the heap, uncleared; throws std::bad_alloc. Blocks
+// of a few megabytes and more (whole frames) are asked for in huge pages.
+[[nodiscard]] Pixel* allocateHeapPixels(std::size_t n);
+void releaseHeapPixels(Pixel* p) noexcept;
+
 // Gives a picture's pixels back to where they came from.
 struct PixelRelease {
   PixelMemory* memory = nullptr;  // null: the heap
@@ -23,7 +28,7 @@ struct PixelRelease {
     if (memory)
       memory->release(p);
     else
-      delete[] p;
+      releaseHeapPixels(p);
   }
 };
 
