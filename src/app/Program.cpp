@@ -15,6 +15,7 @@
 #include "payload/TempDir.h"
 #include "platform/CursorCounter.h"
 #include "platform/DisplayConnection.h"
+#include "platform/SessionBus.h"
 #include "platform/TerminationSignals.h"
 #include "Version.h"
 
@@ -49,6 +50,7 @@ int runProgram(int argc, char** argv) {
   }
 
   if (platform::TerminationSignals::caught()) return 0;
+  platform::avoidSessionBusLaunch();
 
   QApplication app(argc, argv);
   app.setWindowIcon(programIcon());

@@ -3,7 +3,8 @@
 # second each, stretched over the whole screen and copied without an effect:
 # the screen centre runs red, green, blue, red. A 3-pixel mouse move leaves the
 # show running; a key press ends it with status 0 and opens the exit link once
-# through xdg-open (a stand-in on PATH records its arguments).
+# through xdg-open (a stand-in on PATH records its arguments). Pictures alone
+# load no media library, and with no session bus none is launched.
 source "$(dirname "$0")/lib.sh"
 : "${LS_PACK:?LS_PACK names lanternslide-pack}"
 start_xvfb 640x480
@@ -25,7 +26,10 @@ printf '%s\n' "\$@" >>"$WORK/opened"
 STUB
 chmod +x "$WORK/bin/xdg-open"
 
-PATH="$WORK/bin:$PATH" spawn "$WORK/saver" /s
+# No session bus anywhere: the saver starts none for its window (a launched
+# bus writes its address under $HOME/.dbus).
+mkdir "$WORK/home"
+PATH="$WORK/bin:$PATH" HOME="$WORK/home" spawn env -u DBUS_SESSION_BUS_ADDRESS "$WORK/saver" /s
 saver=$!
 
 # wait_colour RRGGBB SKIPPED: polls the screen centre until it shows RRGGBB;
@@ -71,4 +75,5 @@ wait_for test -s "$WORK/opened" || fail "the exit link was not opened"
 sleep 0.5   # a second, wrong call would show up here
 [ "$(cat "$WORK/opened")" = "https://example.invalid/bye" ] ||
   fail "xdg-open got: $(cat "$WORK/opened")"
+[ ! -e "$WORK/home/.dbus" ] || fail "the saver launched a D-Bus session bus"
 echo PASS
