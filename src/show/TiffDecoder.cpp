@@ -106,7 +106,7 @@ bool decodeScanlines(TIFF* tif, Size size, PictureRows& rows) {
   const bool rgb = photometric == PHOTOMETRIC_RGB && samples == 3;
   const bool grey = photometric == PHOTOMETRIC_MINISBLACK && samples == 1;
   if (bits != 8 || planar != PLANARCONFIG_CONTIG || !(rgb || grey)) return false;
-  if (TIFFScanlineSize64(tif) != std::int64_t(size.width) * samples) return false;
+  if (TIFFScanlineSize64(tif) != std::uint64_t(size.width) * samples) return false;
   std::vector<std::uint8_t> raw(std::size_t(size.width) * samples);
   rows.begin(size);
   for (int y = 0; y < size.height && !rows.partDone(); ++y) {
