@@ -221,7 +221,6 @@ void SaverSession::paintBackground(const payload::PayloadFiles& files, Size size
   }
   std::exception_ptr failure;
   bool painted = false;
-  QEventLoop waiting;
   // Once started, the work's own end (done) or the session's end (formClose
   // cancels the work, and done never runs) comes before this returns.
   loadRunner_->run(
@@ -234,7 +233,6 @@ void SaverSession::paintBackground(const payload::PayloadFiles& files, Size size
       },
       [&] {
         painted = true;
-        waiting.quit();
       });
   if (!showWindow(size)) return;
   // What the window shows until the show starts: the desktop for a desktop
@@ -246,7 +244,9 @@ void SaverSession::paintBackground(const payload::PayloadFiles& files, Size size
     primary.bitmap().fill(Color32::fromColorRef(windowColour_).pixel());
   primary.repaintFromBitmap();
   installInputFilter();
-  while (!painted && !endRequested_) waiting.exec();  // an end leaves it
+  // Events are served one batch at a time rather than in a nested loop: a
+  // loop started after the application was told to quit returns at once.
+  while (!painted && !endRequested_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   if (endRequested_) return;
   if (failure) std::rethrow_exception(failure);
 }
