@@ -26,22 +26,14 @@ namespace {
   X(deleteAudioDriver, delete_fluid_audio_driver)
 
 struct Fluid {
-#define LS_DECLARE(member, symbol) decltype(&::symbol) member = nullptr;
-  LS_FLUID_FUNCTIONS(LS_DECLARE)
-#undef LS_DECLARE
+  LS_FLUID_FUNCTIONS(LS_LIBRARY_MEMBER)
 };
 
 // Throws MediaError when FluidSynth or one of its functions is missing.
 const Fluid& fluid() {
-  static const Fluid functions = [] {
-    static const SharedLibrary library(LS_FLUIDSYNTH_SONAME);
-    Fluid f;
-#define LS_RESOLVE(member, symbol) library.resolve(f.member, #symbol);
-    LS_FLUID_FUNCTIONS(LS_RESOLVE)
-#undef LS_RESOLVE
-    return f;
-  }();
-  return functions;
+  return libraryFunctions<Fluid>(LS_FLUIDSYNTH_SONAME, [](const SharedLibrary& library, Fluid& f) {
+    LS_FLUID_FUNCTIONS(LS_LIBRARY_RESOLVE)
+  });
 }
 
 void traceFluid(int level, const char* message, void*) {

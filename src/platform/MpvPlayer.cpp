@@ -23,22 +23,14 @@ namespace {
   X(setWakeupCallback, mpv_set_wakeup_callback) X(errorString, mpv_error_string)
 
 struct Mpv {
-#define LS_DECLARE(member, symbol) decltype(&::symbol) member = nullptr;
-  LS_MPV_FUNCTIONS(LS_DECLARE)
-#undef LS_DECLARE
+  LS_MPV_FUNCTIONS(LS_LIBRARY_MEMBER)
 };
 
 // Throws MediaError when libmpv or one of its functions is missing.
 const Mpv& mpv() {
-  static const Mpv functions = [] {
-    static const SharedLibrary library(LS_MPV_SONAME);
-    Mpv f;
-#define LS_RESOLVE(member, symbol) library.resolve(f.member, #symbol);
-    LS_MPV_FUNCTIONS(LS_RESOLVE)
-#undef LS_RESOLVE
-    return f;
-  }();
-  return functions;
+  return libraryFunctions<Mpv>(LS_MPV_SONAME, [](const SharedLibrary& library, Mpv& f) {
+    LS_MPV_FUNCTIONS(LS_LIBRARY_RESOLVE)
+  });
 }
 
 }  // namespace

@@ -29,4 +29,29 @@ class SharedLibrary {
   void* handle_ = nullptr;
 };
 
+// The functions a backend takes from a library, as a table: a struct of
+// function pointers declared from an X-macro list of (member, symbol) pairs,
+//
+//   #define FUNCTIONS(X) X(create, mpv_create) X(command, mpv_command)
+//   struct Mpv { FUNCTIONS(LS_LIBRARY_MEMBER) };
+//   const Mpv& table = libraryFunctions<Mpv>("libmpv.so.2",
+//       [](const SharedLibrary& library, Mpv& f) { FUNCTIONS(LS_LIBRARY_RESOLVE) });
+//
+// filled once, at first use, and kept for the process. Throws
+// media::MediaError when the library or one of its functions is missing (a
+// later call tries again).
+#define LS_LIBRARY_MEMBER(member, symbol) decltype(&::symbol) member = nullptr;
+#define LS_LIBRARY_RESOLVE(member, symbol) library.resolve(f.member, #symbol);
+
+template <class Table, class Fill>
+const Table& libraryFunctions(const char* soname, Fill fill) {
+  static const Table table = [&] {
+    static const SharedLibrary library(soname);
+    Table functions;
+    fill(library, functions);
+    return functions;
+  }();
+  return table;
+}
+
 }  // namespace lantern::platform

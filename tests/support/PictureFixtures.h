@@ -78,16 +78,22 @@ inline std::string gifBytes(const GifLayout& s) {
   return out;
 }
 
+// A libpng writer that appends the file's bytes to `out`.
+inline png_structp pngWriterInto(std::string& out) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_set_write_fn(png, &out, [](png_structp p, png_bytep data, std::size_t n) {
+    static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
+  }, nullptr);
+  return png;
+}
+
 // A PNG of 8-bit RGBA (or RGB when opaque) pixels, 0xAARRGGBB not
 // premultiplied, interlaced (Adam7) or not.
 inline std::string pngBytes(Size size, const std::function<Pixel(int x, int y)>& pixel, bool interlaced,
                             bool opaque = false) {
   std::string out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = pngWriterInto(out);
   png_infop info = png_create_info_struct(png);
-  png_set_write_fn(png, &out, [](png_structp p, png_bytep data, std::size_t n) {
-    static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
-  }, nullptr);
   png_set_IHDR(png, info, png_uint_32(size.width), png_uint_32(size.height), 8,
                opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
                interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -154,11 +160,8 @@ inline void writeTiff(const std::filesystem::path& file, Size size, const std::f
 // (a large picture that takes a while to decode).
 inline std::string plainPngBytes(Size size, Pixel colour) {
   std::string out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = pngWriterInto(out);
   png_infop info = png_create_info_struct(png);
-  png_set_write_fn(png, &out, [](png_structp p, png_bytep data, std::size_t n) {
-    static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
-  }, nullptr);
   png_set_IHDR(png, info, png_uint_32(size.width), png_uint_32(size.height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, 1);
