@@ -17,11 +17,16 @@ RowSplitter::~RowSplitter() {
   if (helper_.joinable()) helper_.join();
 }
 
-void RowSplitter::drawChunks(const Job& job) {
-  for (;;) {
-    const int first = next_.fetch_add(job.chunkRows, std::memory_order_relaxed);
-    if (first >= job.last) return;
-    (*job.draw)(first, std::min(first + job.chunkRows, job.last));
+std::exception_ptr RowSplitter::drawChunks(const Job& job) {
+  try {
+    for (;;) {
+      const int first = next_.fetch_add(job.chunkRows, std::memory_order_relaxed);
+      if (first >= job.last) return nullptr;
+      (*job.draw)(first, std::min(first + job.chunkRows, job.last));
+    }
+  } catch (...) {
+    next_.store(job.last, std::memory_order_relaxed);  // no more chunks for the other thread
+    return std::current_exception();
   }
 }
 
@@ -34,13 +39,7 @@ void RowSplitter::helperLoop() {
     job_.draw = nullptr;  // taken
     helperBusy_ = true;
     lock.unlock();
-    std::exception_ptr failure;
-    try {
-      drawChunks(job);
-    } catch (...) {
-      failure = std::current_exception();
-      next_.store(job.last, std::memory_order_relaxed);
-    }
+    const std::exception_ptr failure = drawChunks(job);
     lock.lock();
     helperFailure_ = failure;
     helperBusy_ = false;
@@ -63,13 +62,7 @@ void RowSplitter::run(int first, int last, int rowPixels, const DrawRows& draw) 
     job_ = job;
   }
   wake_.notify_one();
-  std::exception_ptr failure;
-  try {
-    drawChunks(job);
-  } catch (...) {
-    failure = std::current_exception();
-    next_.store(last, std::memory_order_relaxed);  // no more chunks for the helper
-  }
+  std::exception_ptr failure = drawChunks(job);
   {
     // A helper that has not taken the job by now finds nothing to do (it is
     // withdrawn); one that has is drawing its last chunk.

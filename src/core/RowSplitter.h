@@ -58,8 +58,9 @@ class RowSplitter {
     int chunkRows = 1;
   };
   void helperLoop();
-  // Draws chunks of job until none is left.
-  void drawChunks(const Job& job);
+  // Draws chunks of job until none is left; a failure of draw stops the
+  // handing out and is returned.
+  [[nodiscard]] std::exception_ptr drawChunks(const Job& job);
 
   const std::int64_t minPixels_;
   const std::int64_t chunkPixels_;
