@@ -183,9 +183,11 @@ void premultiplyRow(Pixel* row, int count) {
       row[i] = 0;
       continue;
     }
+    // c * a / 255, rounded as Qt premultiplies (half a step low at a few
+    // values), so that pictures read straight match Qt's.
     auto mul = [a](unsigned c) {
-      const unsigned t = c * a + 128;
-      return (t + (t >> 8)) >> 8;
+      const unsigned t = c * a;
+      return (t + (t >> 8) + 0x80) >> 8;
     };
     row[i] = (Pixel(a) << 24) | (mul((p >> 16) & 0xFF) << 16) | (mul((p >> 8) & 0xFF) << 8) |
              mul(p & 0xFF);

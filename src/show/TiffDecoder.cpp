@@ -3,18 +3,24 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "show/Blend.h"
 #include "show/PictureLoader.h"
 
 namespace lantern {
 namespace {
 
-// One band of decoded rows is held at a time; taller strips go elsewhere.
+// One band of rows converted by libtiff is held at a time; taller strips go
+// elsewhere.
 constexpr std::int64_t kMaxBandBytes = std::int64_t(64) << 20;
+// One decoded tile is held at a time (libtiff clears what a short tile
+// lacks, so this much may be written whatever the file holds).
+constexpr std::int64_t kMaxTileBytes = std::int64_t(64) << 20;
 // No single allocation of libtiff's may exceed this.
 constexpr tmsize_t kMaxLibraryAlloc = tmsize_t(256) << 20;
 
@@ -92,33 +98,288 @@ struct Reader {
   static void unmap(thandle_t, void*, toff_t) {}
 };
 
-// Strips of 8-bit RGB or grey samples side by side: read a row at a time
-// (libtiff decodes a strip in order, and reads a large one in pieces), so
-// no strip is held whatever its height. False, having read no pixel, for
-// any other layout.
-bool decodeScanlines(TIFF* tif, Size size, PictureRows& rows) {
-  if (TIFFIsTiled(tif)) return false;
-  std::uint16_t bits = 0, samples = 0, planar = 0, photometric = 0;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
-  const bool rgb = photometric == PHOTOMETRIC_RGB && samples == 3;
-  const bool grey = photometric == PHOTOMETRIC_MINISBLACK && samples == 1;
-  if (bits != 8 || planar != PLANARCONFIG_CONTIG || !(rgb || grey)) return false;
-  if (TIFFScanlineSize64(tif) != std::uint64_t(size.width) * samples) return false;
-  std::vector<std::uint8_t> raw(std::size_t(size.width) * samples);
+// The tags that decide how the samples are read and converted.
+struct Fields {
+  std::uint16_t bits = 1, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
+  int extra = -1;  // the first extra sample's kind (EXTRASAMPLE_*), or no such tag
+  bool tiled = false;
+  std::uint32_t tileWidth = 0;
+  std::uint32_t band = 1;  // rows per strip, or per tile
+};
+
+Fields fieldsOf(TIFF* tif, std::uint32_t height) {
+  Fields f;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &f.bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &f.samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &f.planar);
+  if (!TIFFGetField(tif, TIFFTAG_SAMPLEFORMAT, &f.format)) f.format = SAMPLEFORMAT_UINT;
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &f.photometric)) throw PictureError("TIFF: no photometric interpretation");
+  std::uint16_t count = 0;
+  std::uint16_t* kinds = nullptr;
+  if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &kinds) && count > 0) f.extra = kinds[0];
+  f.tiled = TIFFIsTiled(tif);
+  if (f.tiled) {
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &f.tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &f.band);
+  } else {
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &f.band);
+  }
+  f.band = std::clamp<std::uint32_t>(f.band, 1, height);
+  return f;
+}
+
+// What Qt's reader makes of a layout, which decides how its samples become
+// pixels: bilevel, 8-bit grey or colour-mapped and 16-bit samples read as
+// they are and converted by Qt; every other layout converted by libtiff to
+// 8-bit RGBA, then taken as opaque, straight or premultiplied.
+enum class QtForm { Mono, Grey8, Indexed8, Grey16, Rgbx64, Rgba64, Rgba64Premultiplied, Float, Rgb32, Argb32, Argb32Premultiplied };
+
+QtForm qtFormOf(const Fields& f) {
+  const bool grey = f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE;
+  const bool fp = f.format == SAMPLEFORMAT_IEEEFP;
+  if (grey && f.bits == 1 && f.samples == 1) return QtForm::Mono;
+  if (f.photometric == PHOTOMETRIC_MINISBLACK && f.bits == 8 && f.samples == 1) return QtForm::Grey8;
+  if (f.photometric == PHOTOMETRIC_MINISBLACK && f.bits == 16 && f.samples == 1 && !fp) return QtForm::Grey16;
+  if ((grey || f.photometric == PHOTOMETRIC_PALETTE) && f.bits == 8 && f.samples == 1) return QtForm::Indexed8;
+  if (f.samples < 4) {
+    const bool regular = f.samples != 2 && (f.photometric == PHOTOMETRIC_RGB || f.photometric == PHOTOMETRIC_MINISBLACK);
+    if (regular && f.bits == 16) return fp ? QtForm::Float : QtForm::Rgbx64;
+    if (regular && f.bits == 32 && fp) return QtForm::Float;
+    return QtForm::Rgb32;
+  }
+  // An absent or unspecified extra sample is taken as straight alpha.
+  const bool straight = f.extra < 0 || f.extra == EXTRASAMPLE_UNSPECIFIED;
+  if (f.photometric == PHOTOMETRIC_RGB && (f.bits == 16 || (f.bits == 32 && fp))) {
+    if (fp) return QtForm::Float;
+    return straight || f.extra == EXTRASAMPLE_UNASSALPHA ? QtForm::Rgba64 : QtForm::Rgba64Premultiplied;
+  }
+  return straight ? QtForm::Argb32 : QtForm::Argb32Premultiplied;
+}
+
+// Layouts whose stored rows we convert ourselves, exactly as the picture
+// Qt's reader makes of them: a value looked up in a table (bilevel, grey,
+// colour map), 8-bit RGB and RGBA, 16-bit grey, RGB and RGBA.
+enum class RowKind { Indexed, Rgb8, Rgba8, Grey16, Rgb16, Rgba16 };
+// How alpha samples become premultiplied alpha: ignored; taken as
+// premultiplied already; premultiplied (by Qt, after libtiff passed them
+// through); premultiplied by libtiff's 8-bit rule (then taken as they are).
+enum class AlphaRule { Opaque, Premultiplied, Straight, LibraryPremultiplies };
+
+struct RowFormat {
+  RowKind kind = RowKind::Indexed;
+  int bitsPerPixel = 8;
+  AlphaRule alpha = AlphaRule::Opaque;
+  std::array<Pixel, 256> table{};  // Indexed: the colour of each value
+};
+
+// 16 bits to 8, rounded, as Qt converts 16-bit pictures.
+inline Pixel to8(std::uint32_t v) { return (v + 128) / 257; }
+// c * a / 65535 rounded, as Qt premultiplies 16-bit pixels.
+inline std::uint32_t times16(std::uint32_t c, std::uint32_t a) {
+  const std::uint32_t t = c * a;
+  return (t + (t >> 16) + 0x8000) >> 16;
+}
+
+// Our own conversion for the layout, or nullopt where libtiff's RGBA
+// conversion (or Qt) reads it. Throws PictureError where Qt's reader fails.
+std::optional<RowFormat> rowFormatOf(TIFF* tif, const Fields& f, QtForm form) {
+  const bool contig = f.samples == 1 || f.planar == PLANARCONFIG_CONTIG;
+  const bool rgb = f.photometric == PHOTOMETRIC_RGB && contig;
+  RowFormat r;
+  switch (form) {
+    case QtForm::Mono:
+      r.bitsPerPixel = 1;
+      r.table[0] = f.photometric == PHOTOMETRIC_MINISBLACK ? 0xFF000000u : 0xFFFFFFFFu;
+      r.table[1] = r.table[0] ^ 0x00FFFFFFu;
+      return r;
+    case QtForm::Grey8:
+    case QtForm::Indexed8:
+      if (f.photometric == PHOTOMETRIC_PALETTE) {
+        std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
+          throw PictureError("TIFF: no colour map");
+        // The high byte of each 16-bit entry, as Qt takes it.
+        for (std::size_t i = 0; i < 256; ++i)
+          r.table[i] = 0xFF000000u | Pixel(red[i] >> 8) << 16 | Pixel(green[i] >> 8) << 8 | Pixel(blue[i] >> 8);
+      } else {
+        const bool white0 = f.photometric == PHOTOMETRIC_MINISWHITE;
+        for (Pixel i = 0; i < 256; ++i) r.table[i] = 0xFF000000u | (white0 ? 255 - i : i) * 0x010101u;
+      }
+      return r;
+    case QtForm::Grey16:
+      r.kind = RowKind::Grey16;
+      r.bitsPerPixel = 16;
+      return r;
+    case QtForm::Rgbx64:
+      if (!rgb || f.samples != 3) return std::nullopt;
+      r.kind = RowKind::Rgb16;
+      r.bitsPerPixel = 48;
+      return r;
+    case QtForm::Rgba64:
+    case QtForm::Rgba64Premultiplied:
+      if (!rgb || f.samples != 4) return std::nullopt;
+      r.kind = RowKind::Rgba16;
+      r.bitsPerPixel = 64;
+      r.alpha = form == QtForm::Rgba64 ? AlphaRule::Straight : AlphaRule::Premultiplied;
+      return r;
+    case QtForm::Rgb32:
+      if (!rgb || f.bits != 8 || f.samples != 3) return std::nullopt;
+      r.kind = RowKind::Rgb8;
+      r.bitsPerPixel = 24;
+      return r;
+    case QtForm::Argb32:
+    case QtForm::Argb32Premultiplied:
+      if (!rgb || f.bits != 8 || f.samples != 4) return std::nullopt;
+      r.kind = RowKind::Rgba8;
+      r.bitsPerPixel = 32;
+      // What libtiff makes of the fourth sample (one that no tag names it
+      // takes as unspecified), then Qt of its result.
+      if (f.extra < 0 || f.extra == EXTRASAMPLE_UNSPECIFIED)
+        r.alpha = AlphaRule::Straight;
+      else if (f.extra == EXTRASAMPLE_ASSOCALPHA)
+        r.alpha = AlphaRule::Premultiplied;
+      else if (f.extra == EXTRASAMPLE_UNASSALPHA)
+        r.alpha = AlphaRule::LibraryPremultiplies;
+      return r;
+    case QtForm::Float: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// n pixels of stored samples (a row of a strip or of a tile, from its
+// first sample) into premultiplied pixels.
+void convertRow(const RowFormat& r, const std::uint8_t* in, std::uint32_t n, Pixel* out) {
+  const auto* in16 = reinterpret_cast<const std::uint16_t*>(in);  // libtiff gives native order
+  switch (r.kind) {
+    case RowKind::Indexed:
+      if (r.bitsPerPixel == 1) {
+        for (std::uint32_t x = 0; x < n; ++x) out[x] = r.table[(in[x >> 3] >> (7 - (x & 7))) & 1];
+      } else {
+        for (std::uint32_t x = 0; x < n; ++x) out[x] = r.table[in[x]];
+      }
+      return;
+    case RowKind::Rgb8:
+      for (std::uint32_t x = 0; x < n; ++x, in += 3)
+        out[x] = 0xFF000000u | Pixel(in[0]) << 16 | Pixel(in[1]) << 8 | in[2];
+      return;
+    case RowKind::Rgba8:
+      for (std::uint32_t x = 0; x < n; ++x, in += 4) {
+        Pixel a = in[3], c[3] = {in[0], in[1], in[2]};
+        if (r.alpha == AlphaRule::Opaque) a = 255;
+        if (r.alpha == AlphaRule::LibraryPremultiplies)
+          for (Pixel& v : c) v = (v * a + 127) / 255;
+        out[x] = a << 24 | c[0] << 16 | c[1] << 8 | c[2];
+      }
+      if (r.alpha == AlphaRule::Straight) premultiplyRow(out, int(n));
+      return;
+    case RowKind::Grey16:
+      for (std::uint32_t x = 0; x < n; ++x) out[x] = 0xFF000000u | to8(in16[x]) * 0x010101u;
+      return;
+    case RowKind::Rgb16:
+      for (std::uint32_t x = 0; x < n; ++x, in16 += 3)
+        out[x] = 0xFF000000u | to8(in16[0]) << 16 | to8(in16[1]) << 8 | to8(in16[2]);
+      return;
+    case RowKind::Rgba16:
+      for (std::uint32_t x = 0; x < n; ++x, in16 += 4) {
+        const std::uint32_t a = in16[3];
+        auto channel = [&](std::uint32_t v) { return to8(r.alpha == AlphaRule::Straight ? times16(v, a) : v); };
+        out[x] = to8(a) << 24 | channel(in16[0]) << 16 | channel(in16[1]) << 8 | channel(in16[2]);
+      }
+      return;
+  }
+}
+
+// Bytes of n pixels of that format, rows starting on a byte.
+inline std::uint64_t rowBytes(const RowFormat& r, std::uint32_t n) {
+  return (std::uint64_t(n) * std::uint64_t(r.bitsPerPixel) + 7) / 8;
+}
+
+[[noreturn]] void damaged() { throw PictureError("TIFF: damaged picture data"); }
+
+// A decoded tile, or a band of rows, held at once: larger ones are refused
+// (a tile) or left to Qt (a strip libtiff's conversion needs whole).
+void checkBand(std::uint64_t tileBytes, std::uint64_t bandPixels) {
+  if (tileBytes > std::uint64_t(kMaxTileBytes) || bandPixels * sizeof(Pixel) > std::uint64_t(kMaxLibraryAlloc))
+    throw PictureError("TIFF: tiles too large");
+}
+
+// Strips: a row at a time (libtiff decodes a strip in order, and reads a
+// large one in pieces), so no strip is held whatever its height.
+void decodeStrips(TIFF* tif, Size size, const RowFormat& r, PictureRows& rows) {
+  if (TIFFScanlineSize64(tif) != rowBytes(r, std::uint32_t(size.width))) throw PictureError("TIFF: bad row size");
+  const auto raw = std::make_unique_for_overwrite<std::uint8_t[]>(rowBytes(r, std::uint32_t(size.width)));
   rows.begin(size);
   for (int y = 0; y < size.height && !rows.partDone(); ++y) {
-    if (TIFFReadScanline(tif, raw.data(), std::uint32_t(y), 0) < 0) throw PictureError("TIFF: damaged picture data");
-    Pixel* out = rows.next();
-    const std::uint8_t* in = raw.data();
-    if (rgb) {
-      for (int x = 0; x < size.width; ++x, in += 3) out[x] = 0xFF000000u | Pixel(in[0]) << 16 | Pixel(in[1]) << 8 | in[2];
-    } else {
-      for (int x = 0; x < size.width; ++x) out[x] = 0xFF000000u | Pixel(in[x]) * 0x010101u;
-    }
+    if (TIFFReadScanline(tif, raw.get(), std::uint32_t(y), 0) < 0) damaged();
+    convertRow(r, raw.get(), std::uint32_t(size.width), rows.next());
     rows.commit();
+  }
+}
+
+// Tiles: a row of tiles at a time, converted into a band of the tile
+// length, whose rows are then passed on; one tile's samples are held.
+void decodeTiles(TIFF* tif, Size size, const Fields& f, const RowFormat& r, PictureRows& rows) {
+  const std::uint32_t w = std::uint32_t(size.width), h = std::uint32_t(size.height), tw = f.tileWidth;
+  const std::uint64_t tileRow = rowBytes(r, tw);
+  if (tw == 0 || TIFFTileRowSize64(tif) != tileRow || TIFFTileSize64(tif) < tileRow * f.band)
+    throw PictureError("TIFF: bad tile size");
+  checkBand(TIFFTileSize64(tif), std::uint64_t(f.band) * w);
+  const auto tile = std::make_unique_for_overwrite<std::uint8_t[]>(TIFFTileSize64(tif));
+  const auto band = std::make_unique_for_overwrite<Pixel[]>(std::size_t(f.band) * w);
+  rows.begin(size);
+  for (std::uint32_t top = 0; top < h && !rows.partDone(); top += f.band) {
+    const std::uint32_t n = std::min(f.band, h - top);
+    for (std::uint32_t left = 0; left < w; left += tw) {
+      rows.checkCancel();
+      if (TIFFReadTile(tif, tile.get(), left, top, 0, 0) < 0) damaged();
+      const std::uint32_t cols = std::min(tw, w - left);
+      for (std::uint32_t i = 0; i < n; ++i)
+        convertRow(r, tile.get() + tileRow * i, cols, band.get() + std::size_t(i) * w + left);
+    }
+    for (std::uint32_t i = 0; i < n && !rows.partDone(); ++i) {
+      std::copy_n(band.get() + std::size_t(i) * w, w, rows.next());
+      rows.commit();
+    }
+  }
+}
+
+// Every other layout through libtiff's RGBA conversion, a strip or a row
+// of tiles at a time, then as Qt takes its result. False, having read no
+// pixel, for strips too tall to hold.
+bool decodeRgba(TIFF* tif, Size size, const Fields& f, QtForm form, PictureRows& rows) {
+  const std::uint32_t w = std::uint32_t(size.width), h = std::uint32_t(size.height);
+  if (f.tiled)
+    checkBand(TIFFTileSize64(tif), std::uint64_t(f.band) * w);
+  else if (std::uint64_t(f.band) * w * sizeof(Pixel) > std::uint64_t(kMaxBandBytes))
+    return false;
+  char message[1024] = "";
+  if (!TIFFRGBAImageOK(tif, message)) throw PictureError(std::string("TIFF: ") + message);
+  RgbaImage image;
+  if (!TIFFRGBAImageBegin(&image.img, tif, 1, message)) throw PictureError(std::string("TIFF: ") + message);
+  image.begun = true;
+  // The rows as they are stored, whatever the orientation tag says: Qt's
+  // reader gives them so (it reports the orientation for its caller to
+  // apply, and the show has never applied it).
+  image.img.req_orientation = image.img.orientation;
+
+  const auto raster = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(f.band) * w);
+  rows.begin(size);
+  for (std::uint32_t top = 0; top < h && !rows.partDone(); top += f.band) {
+    rows.checkCancel();
+    const std::uint32_t n = std::min(f.band, h - top);
+    image.img.row_offset = int(top);
+    image.img.col_offset = 0;
+    if (!TIFFRGBAImageGet(&image.img, raster.get(), w, n)) damaged();
+    for (std::uint32_t i = 0; i < n && !rows.partDone(); ++i) {
+      const std::uint32_t* in = raster.get() + std::size_t(i) * w;
+      Pixel* out = rows.next();
+      for (std::uint32_t x = 0; x < w; ++x) out[x] = fromAbgr(in[x]);
+      if (form == QtForm::Rgb32)
+        for (std::uint32_t x = 0; x < w; ++x) out[x] |= 0xFF000000u;
+      else if (form == QtForm::Argb32)
+        premultiplyRow(out, size.width);
+      rows.commit();
+    }
   }
   return true;
 }
@@ -141,42 +402,23 @@ std::optional<Size> decodeTiff(payload::ByteSource& bytes, PictureRows& rows, st
   if (size.area() > maxPixels || size.area() > Bitmap32::kMaxPixels)
     throw PictureError("TIFF: picture too large");
 
-  if (decodeScanlines(tif.get(), size, rows)) return size;
-  std::uint32_t band = 0;
-  if (TIFFIsTiled(tif.get()))
-    TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &band);
-  else
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &band);
-  band = std::clamp<std::uint32_t>(band, 1, h);
-  if (std::int64_t(band) * w * 4 > kMaxBandBytes) return std::nullopt;
-
-  char message[1024] = "";
-  if (!TIFFRGBAImageOK(tif.get(), message)) throw PictureError(std::string("TIFF: ") + message);
-  RgbaImage image;
-  if (!TIFFRGBAImageBegin(&image.img, tif.get(), 0, message))
-    throw PictureError(std::string("TIFF: ") + message);
-  image.begun = true;
-  // The rows as they are stored, whatever the orientation tag says: Qt's
-  // reader gives them so (it reports the orientation for its caller to
-  // apply, and the show has never applied it).
-  image.img.req_orientation = image.img.orientation;
-
-  std::vector<std::uint32_t> raster(std::size_t(band) * w);
-  rows.begin(size);
-  for (std::uint32_t top = 0; top < h && !rows.partDone(); top += band) {
-    const std::uint32_t n = std::min(band, h - top);
-    image.img.row_offset = int(top);
-    image.img.col_offset = 0;
-    if (!TIFFRGBAImageGet(&image.img, raster.data(), w, n))
-      throw PictureError("TIFF: damaged picture data");
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const std::uint32_t* in = raster.data() + std::size_t(i) * w;
-      Pixel* out = rows.next();
-      for (std::uint32_t x = 0; x < w; ++x) out[x] = fromAbgr(in[x]);
-      rows.commit();
-    }
+  const Fields fields = fieldsOf(tif.get(), h);
+  const QtForm form = qtFormOf(fields);
+  if (const std::optional<RowFormat> r = rowFormatOf(tif.get(), fields, form)) {
+    if (fields.tiled)
+      decodeTiles(tif.get(), size, fields, *r, rows);
+    else
+      decodeStrips(tif.get(), size, *r, rows);
+    return size;
   }
-  return size;
+  switch (form) {
+    case QtForm::Rgb32:
+    case QtForm::Argb32:
+    case QtForm::Argb32Premultiplied:
+      if (decodeRgba(tif.get(), size, fields, form, rows)) return size;
+      return std::nullopt;
+    default: return std::nullopt;
+  }
 }
 
 }  // namespace lantern

@@ -102,11 +102,13 @@ TEST(DrawUnscaled, HonoursTransparency) {
 }
 
 TEST(Premultiply, Row) {
-  Pixel row[] = {0xFFFFFFFF, 0x00FFFFFF, 0x80FF0000};
-  premultiplyRow(row, 3);
+  // 229 * 152 / 255 = 136.502 comes out 136, as Qt rounds it.
+  Pixel row[] = {0xFFFFFFFF, 0x00FFFFFF, 0x80FF0000, 0x98E50000};
+  premultiplyRow(row, 4);
   EXPECT_EQ(row[0], 0xFFFFFFFFu);
   EXPECT_EQ(row[1], 0u);
   EXPECT_EQ(row[2], 0x80800000u);
+  EXPECT_EQ(row[3], 0x98880000u);
 }
 
 }  // namespace

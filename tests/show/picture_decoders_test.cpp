@@ -255,6 +255,86 @@ TEST_F(PictureDecoders, TiffsOfEveryOrientationAsQtDecodesThem) {
   }
 }
 
+// Sample s of pixel (x, y) at that depth: every column of nine holds the
+// extremes, the others spread over the whole range.
+std::uint32_t tiffSample(int x, int y, int s, int bits) {
+  const std::uint32_t most = (1u << bits) - 1;
+  if (x % 9 == 0) return (y + s) % 2 ? most : 0;
+  const std::uint32_t h = std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u ^ std::uint32_t(s) * 83492791u;
+  return (h * 2654435761u >> 9) & most;
+}
+
+// A colour map of 2^bits entries of 16 bits each (red, green, blue), some
+// of whose low bytes round up.
+std::vector<std::uint16_t> colourMap(int bits) {
+  const std::size_t n = std::size_t(1) << bits;
+  std::vector<std::uint16_t> map(3 * n);
+  for (std::size_t i = 0; i < map.size(); ++i) map[i] = std::uint16_t((i * 40503u + 0xFF00u) * 2654435761u >> 11);
+  map[0] = 0xFF00;
+  map[1] = 0x80FF;
+  return map;
+}
+
+// Layouts beyond 8-bit RGB and grey strips, each as Qt's reader makes it:
+// tiles (edge tiles cut by the picture's size), 16-bit samples, colour
+// maps, bilevel and few-bit grey, CMYK, YCbCr in JPEG, separate planes;
+// alpha of every kind.
+TEST_F(PictureDecoders, TiffsOfEveryLayoutAsQtDecodesThem) {
+  using L = testing::TiffLayout;
+  constexpr std::uint16_t kGrey = PHOTOMETRIC_MINISBLACK;
+  constexpr int kUnassoc = EXTRASAMPLE_UNASSALPHA, kAssoc = EXTRASAMPLE_ASSOCALPHA, kAny = EXTRASAMPLE_UNSPECIFIED;
+  constexpr Size kTile{16, 16}, kWide{32, 16};
+  struct Case {
+    const char* name;
+    L layout;
+  };
+  const Case cases[] = {
+      {"tiled RGB", {.tile = kTile}},
+      {"tiled RGB, wide tiles, bottom-up", {.orientation = ORIENTATION_BOTLEFT, .tile = kWide}},
+      {"tiled RGB with alpha", {.samples = 4, .extra = kUnassoc, .tile = kTile}},
+      {"tiled RGB with premultiplied alpha", {.samples = 4, .extra = kAssoc, .orientation = 6, .tile = kTile}},
+      {"tiled RGB with unspecified alpha", {.samples = 4, .extra = kAny, .tile = kTile}},
+      {"tiled grey", {.samples = 1, .photometric = kGrey, .tile = kWide}},
+      {"tiled grey with alpha", {.samples = 2, .photometric = kGrey, .extra = kUnassoc, .tile = kTile}},
+      {"strips of grey with alpha", {.samples = 2, .photometric = kGrey, .extra = kUnassoc}},
+      {"strips of four samples, no extra tag", {.samples = 4, .rowsPerStrip = 7}},
+      {"strips of RGB with unspecified alpha", {.samples = 4, .extra = kAny, .rowsPerStrip = 3}},
+      {"16-bit grey strips", {.samples = 1, .bits = 16, .photometric = kGrey}},
+      {"16-bit grey tiles", {.samples = 1, .bits = 16, .photometric = kGrey, .tile = kTile}},
+      {"16-bit RGB strips", {.bits = 16, .rowsPerStrip = 29}},
+      {"16-bit RGB tiles", {.bits = 16, .orientation = 3, .tile = kWide}},
+      {"16-bit RGB with alpha", {.samples = 4, .bits = 16, .extra = kUnassoc}},
+      {"16-bit RGB with alpha, tiles", {.samples = 4, .bits = 16, .extra = kUnassoc, .tile = kTile}},
+      {"16-bit RGB with premultiplied alpha", {.samples = 4, .bits = 16, .extra = kAssoc, .rowsPerStrip = 1}},
+      {"16-bit RGB with unspecified alpha", {.samples = 4, .bits = 16, .extra = kAny}},
+      {"16-bit grey with alpha", {.samples = 2, .bits = 16, .photometric = kGrey, .extra = kUnassoc}},
+      {"8-bit palette", {.samples = 1, .photometric = PHOTOMETRIC_PALETTE, .colormap = colourMap(8)}},
+      {"8-bit palette tiles",
+       {.samples = 1, .photometric = PHOTOMETRIC_PALETTE, .tile = kTile, .colormap = colourMap(8)}},
+      {"4-bit palette", {.samples = 1, .bits = 4, .photometric = PHOTOMETRIC_PALETTE, .colormap = colourMap(4)}},
+      {"8-bit grey, white is zero", {.samples = 1, .photometric = PHOTOMETRIC_MINISWHITE}},
+      {"bilevel", {.samples = 1, .bits = 1, .photometric = kGrey}},
+      {"bilevel, white is zero, tiles", {.samples = 1, .bits = 1, .photometric = PHOTOMETRIC_MINISWHITE, .tile = kTile}},
+      {"4-bit grey", {.samples = 1, .bits = 4, .photometric = kGrey}},
+      {"CMYK", {.samples = 4, .photometric = PHOTOMETRIC_SEPARATED}},
+      {"CMYK tiles", {.samples = 4, .photometric = PHOTOMETRIC_SEPARATED, .tile = kTile}},
+      {"YCbCr in JPEG strips", {.photometric = PHOTOMETRIC_YCBCR, .compression = COMPRESSION_JPEG}},
+      {"YCbCr in JPEG tiles",
+       {.photometric = PHOTOMETRIC_YCBCR, .tile = kWide, .compression = COMPRESSION_JPEG}},
+      {"RGB in separate planes", {.planar = PLANARCONFIG_SEPARATE}},
+      {"RGB with alpha in separate planes, tiles",
+       {.samples = 4, .extra = kUnassoc, .tile = kTile, .planar = PLANARCONFIG_SEPARATE}},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = scratch_.path() / "p.tif";
+    const int bits = c.layout.bits;
+    testing::writeTiff(file, {41, 29}, c.layout, [&](int x, int y, int s) { return tiffSample(x, y, s, bits); });
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    expectAsQt(std::string(c.name) + ".tif", bytes, PictureFormat::Tiff, {Size{}, Size{9, 7}, Size{40, 12}}, 0);
+  }
+}
+
 TEST_F(PictureDecoders, InterlacedPngsWithoutTheirDataOrLying) {
   const std::string whole =
       testing::pngBytes({64, 48}, [](int x, int y) { return 0xFF000000u | Pixel(x * 4) << 8 | Pixel(y * 5); }, true);

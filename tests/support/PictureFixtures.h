@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -120,40 +121,111 @@ inline std::string pngBytes(Size size, const std::function<Pixel(int x, int y)>&
   return out;
 }
 
-// A TIFF of 8-bit samples (1: grey, 3: RGB, 4: RGB and unassociated alpha)
-// in deflated strips of rowsPerStrip rows, with that orientation tag, its
-// rows stored as given, written row by row to `file`: any size in little
-// memory. Grey takes the pixel's blue.
-inline void writeTiff(const std::filesystem::path& file, Size size, const std::function<Pixel(int x, int y)>& pixel,
-                      int orientation, int rowsPerStrip, int samples = 3) {
+// How a test TIFF is laid out: samples of `bits` each (1 to 16) in that
+// photometric interpretation, deflated (or as `compression` says) in strips
+// of rowsPerStrip rows, or in tiles of `tile` when it is not empty.
+struct TiffLayout {
+  int samples = 3;
+  int bits = 8;
+  std::uint16_t photometric = PHOTOMETRIC_RGB;
+  int extra = -1;  // the kind of the one extra sample (EXTRASAMPLE_*), or no such tag
+  int orientation = ORIENTATION_TOPLEFT;
+  int rowsPerStrip = 16;
+  Size tile;
+  std::uint16_t compression = COMPRESSION_ADOBE_DEFLATE;
+  std::uint16_t planar = PLANARCONFIG_CONTIG;
+  std::vector<std::uint16_t> colormap;  // red, green then blue entries (palette pictures)
+};
+
+// A TIFF of that layout whose sample s of pixel (x, y) is sample(x, y, s),
+// its rows stored as given, written row by row or tile by tile to `file`:
+// any size in little memory. JPEG-compressed YCbCr takes RGB samples.
+inline void writeTiff(const std::filesystem::path& file, Size size, const TiffLayout& l,
+                      const std::function<std::uint32_t(int x, int y, int s)>& sample) {
   TIFF* t = TIFFOpen(file.c_str(), "w");
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, std::uint32_t(size.width));
   TIFFSetField(t, TIFFTAG_IMAGELENGTH, std::uint32_t(size.height));
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
-  if (samples == 4) {
-    const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, l.samples);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, l.bits);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, l.photometric);
+  if (l.extra >= 0) {
+    const std::uint16_t extra[] = {std::uint16_t(l.extra)};
     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
   }
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-  TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, std::uint32_t(rowsPerStrip));
-  std::vector<std::uint8_t> row(std::size_t(size.width) * std::size_t(samples));
-  for (int y = 0; y < size.height; ++y) {
-    for (int x = 0; x < size.width; ++x) {
-      const Pixel p = pixel(x, y);
-      std::uint8_t* s = row.data() + std::size_t(x) * std::size_t(samples);
-      const std::uint8_t argb[] = {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), std::uint8_t(p >> 24)};
-      if (samples == 1)
-        s[0] = argb[2];
-      else
-        std::copy_n(argb, samples, s);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, l.planar);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, l.compression);
+  if (l.compression == COMPRESSION_JPEG) TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+  TIFFSetField(t, TIFFTAG_ORIENTATION, l.orientation);
+  if (!l.colormap.empty()) {
+    const std::size_t n = l.colormap.size() / 3;
+    TIFFSetField(t, TIFFTAG_COLORMAP, l.colormap.data(), l.colormap.data() + n, l.colormap.data() + 2 * n);
+  }
+  const bool tiled = !l.tile.isEmpty();
+  if (tiled) {
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, std::uint32_t(l.tile.width));
+    TIFFSetField(t, TIFFTAG_TILELENGTH, std::uint32_t(l.tile.height));
+  } else {
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, std::uint32_t(l.rowsPerStrip));
+  }
+  const bool separate = l.planar == PLANARCONFIG_SEPARATE;
+  const int perPixel = separate ? 1 : l.samples;
+  const int width = tiled ? l.tile.width : size.width;
+  const std::size_t rowBytes = (std::size_t(width) * std::size_t(perPixel * l.bits) + 7) / 8;
+  std::vector<std::uint8_t> buffer(rowBytes * std::size_t(tiled ? l.tile.height : 1));
+  // Row y of the picture from column x0 (width pixels; past the picture:
+  // zeros) into `into`, samples of plane `plane` (all when contiguous).
+  const auto pack = [&](std::uint8_t* into, int x0, int y, int plane) {
+    std::fill_n(into, rowBytes, 0);
+    for (int x = 0; x < width; ++x)
+      for (int i = 0; i < perPixel; ++i) {
+        const int s = separate ? plane : i;
+        const std::uint32_t v = x0 + x < size.width && y < size.height ? sample(x0 + x, y, s) : 0;
+        const std::size_t at = std::size_t(x * perPixel + i);
+        if (l.bits == 16) {
+          const std::uint16_t v16 = std::uint16_t(v);
+          std::memcpy(into + at * 2, &v16, 2);
+        } else if (l.bits == 8) {
+          into[at] = std::uint8_t(v);
+        } else {
+          const std::size_t bit = at * std::size_t(l.bits);
+          into[bit / 8] |= std::uint8_t(v << (8 - l.bits - int(bit % 8)));
+        }
+      }
+  };
+  const int planes = separate ? l.samples : 1;
+  for (int plane = 0; plane < planes; ++plane) {
+    if (tiled) {
+      for (int ty = 0; ty < size.height; ty += l.tile.height)
+        for (int tx = 0; tx < size.width; tx += l.tile.width) {
+          for (int r = 0; r < l.tile.height; ++r) pack(buffer.data() + rowBytes * std::size_t(r), tx, ty + r, plane);
+          TIFFWriteTile(t, buffer.data(), std::uint32_t(tx), std::uint32_t(ty), 0, std::uint16_t(plane));
+        }
+    } else {
+      for (int y = 0; y < size.height; ++y) {
+        pack(buffer.data(), 0, y, plane);
+        TIFFWriteScanline(t, buffer.data(), std::uint32_t(y), std::uint16_t(plane));
+      }
     }
-    TIFFWriteScanline(t, row.data(), std::uint32_t(y), 0);
   }
   TIFFClose(t);
+}
+
+// A TIFF of 8-bit samples (1: grey, 3: RGB, 4: RGB and unassociated alpha)
+// in strips of rowsPerStrip rows with that orientation tag. Grey takes the
+// pixel's blue.
+inline void writeTiff(const std::filesystem::path& file, Size size, const std::function<Pixel(int x, int y)>& pixel,
+                      int orientation, int rowsPerStrip, int samples = 3) {
+  TiffLayout l;
+  l.samples = samples;
+  l.photometric = samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
+  l.extra = samples == 4 ? EXTRASAMPLE_UNASSALPHA : -1;
+  l.orientation = orientation;
+  l.rowsPerStrip = rowsPerStrip;
+  writeTiff(file, size, l, [&](int x, int y, int s) {
+    const Pixel p = pixel(x, y);
+    const int shift[] = {16, 8, 0, 24};
+    return samples == 1 ? p & 0xFF : (p >> shift[s]) & 0xFF;
+  });
 }
 
 // An opaque PNG of one colour, written row by row: any size in little memory
