@@ -157,9 +157,10 @@ QtForm qtFormOf(const Fields& f) {
 }
 
 // Layouts whose stored rows we convert ourselves, exactly as the picture
-// Qt's reader makes of them: a value looked up in a table (bilevel, grey,
-// colour map), 8-bit RGB and RGBA, 16-bit grey, RGB and RGBA.
-enum class RowKind { Indexed, Rgb8, Rgba8, Grey16, Rgb16, Rgba16 };
+// Qt's reader makes of them: a value of 1 to 8 bits looked up in a table
+// (grey, colour map), 8-bit RGB (and YCbCr that libjpeg turns into RGB),
+// RGBA and CMYK, 16-bit grey, RGB and RGBA.
+enum class RowKind { Indexed, Rgb8, Rgba8, Cmyk8, Grey16, Rgb16, Rgba16 };
 // How alpha samples become premultiplied alpha: ignored; taken as
 // premultiplied already; premultiplied (by Qt, after libtiff passed them
 // through); premultiplied by libtiff's 8-bit rule (then taken as they are).
@@ -180,11 +181,30 @@ inline std::uint32_t times16(std::uint32_t c, std::uint32_t a) {
   return (t + (t >> 16) + 0x8000) >> 16;
 }
 
+// libtiff's table of a colour map of fewer than 8 bits: 16-bit entries
+// take their high byte, but a map whose entries all stay below 256 is taken
+// as one of 8-bit entries.
+std::array<Pixel, 256> libraryColourMap(const std::uint16_t* red, const std::uint16_t* green,
+                                        const std::uint16_t* blue, int bits) {
+  const std::size_t n = std::size_t(1) << bits;
+  bool wide = false;
+  for (std::size_t i = 0; i < n; ++i) wide = wide || red[i] >= 256 || green[i] >= 256 || blue[i] >= 256;
+  const int shift = wide ? 8 : 0;
+  std::array<Pixel, 256> table{};
+  for (std::size_t i = 0; i < n; ++i)
+    table[i] = 0xFF000000u | Pixel(red[i] >> shift) << 16 | Pixel(green[i] >> shift) << 8 | Pixel(blue[i] >> shift);
+  return table;
+}
+
 // Our own conversion for the layout, or nullopt where libtiff's RGBA
 // conversion (or Qt) reads it. Throws PictureError where Qt's reader fails.
+// YCbCr in JPEG is set to come out of libjpeg as RGB, as libtiff's RGBA
+// conversion sets it.
 std::optional<RowFormat> rowFormatOf(TIFF* tif, const Fields& f, QtForm form) {
   const bool contig = f.samples == 1 || f.planar == PLANARCONFIG_CONTIG;
   const bool rgb = f.photometric == PHOTOMETRIC_RGB && contig;
+  const bool packed = f.samples == 1 && (f.bits == 1 || f.bits == 2 || f.bits == 4);  // grey or colour-mapped
+  std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
   RowFormat r;
   switch (form) {
     case QtForm::Mono:
@@ -195,7 +215,6 @@ std::optional<RowFormat> rowFormatOf(TIFF* tif, const Fields& f, QtForm form) {
     case QtForm::Grey8:
     case QtForm::Indexed8:
       if (f.photometric == PHOTOMETRIC_PALETTE) {
-        std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
         if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
           throw PictureError("TIFF: no colour map");
         // The high byte of each 16-bit entry, as Qt takes it.
@@ -223,12 +242,43 @@ std::optional<RowFormat> rowFormatOf(TIFF* tif, const Fields& f, QtForm form) {
       r.alpha = form == QtForm::Rgba64 ? AlphaRule::Straight : AlphaRule::Premultiplied;
       return r;
     case QtForm::Rgb32:
-      if (!rgb || f.bits != 8 || f.samples != 3) return std::nullopt;
+      if (packed && (f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE)) {
+        // libtiff's grey levels: v * 255 / most, truncated.
+        const Pixel most = (1u << f.bits) - 1;
+        r.bitsPerPixel = f.bits;
+        for (Pixel v = 0; v <= most; ++v)
+          r.table[v] = 0xFF000000u | ((f.photometric == PHOTOMETRIC_MINISWHITE ? most - v : v) * 255 / most) * 0x010101u;
+        return r;
+      }
+      if (packed && f.photometric == PHOTOMETRIC_PALETTE) {
+        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
+          throw PictureError("TIFF: no colour map");
+        r.bitsPerPixel = f.bits;
+        r.table = libraryColourMap(red, green, blue, f.bits);
+        return r;
+      }
+      if (f.photometric == PHOTOMETRIC_YCBCR && f.planar == PLANARCONFIG_CONTIG && f.bits == 8 && f.samples == 3) {
+        std::uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+        if (compression != COMPRESSION_JPEG || !TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
+          return std::nullopt;
+      } else if (!rgb || f.bits != 8 || f.samples != 3) {
+        return std::nullopt;
+      }
       r.kind = RowKind::Rgb8;
       r.bitsPerPixel = 24;
       return r;
     case QtForm::Argb32:
     case QtForm::Argb32Premultiplied:
+      if (f.photometric == PHOTOMETRIC_SEPARATED && f.planar == PLANARCONFIG_CONTIG && f.bits == 8 &&
+          f.samples == 4) {
+        std::uint16_t inks = INKSET_CMYK;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inks);
+        if (inks != INKSET_CMYK) return std::nullopt;
+        r.kind = RowKind::Cmyk8;
+        r.bitsPerPixel = 32;
+        return r;
+      }
       if (!rgb || f.bits != 8 || f.samples != 4) return std::nullopt;
       r.kind = RowKind::Rgba8;
       r.bitsPerPixel = 32;
@@ -252,10 +302,13 @@ void convertRow(const RowFormat& r, const std::uint8_t* in, std::uint32_t n, Pix
   const auto* in16 = reinterpret_cast<const std::uint16_t*>(in);  // libtiff gives native order
   switch (r.kind) {
     case RowKind::Indexed:
-      if (r.bitsPerPixel == 1) {
-        for (std::uint32_t x = 0; x < n; ++x) out[x] = r.table[(in[x >> 3] >> (7 - (x & 7))) & 1];
-      } else {
+      if (r.bitsPerPixel == 8) {
         for (std::uint32_t x = 0; x < n; ++x) out[x] = r.table[in[x]];
+      } else {
+        // Values packed from the high bits of each byte.
+        const std::uint32_t bits = std::uint32_t(r.bitsPerPixel), mask = (1u << bits) - 1;
+        for (std::uint32_t x = 0, at = 0; x < n; ++x, at += bits)
+          out[x] = r.table[(in[at >> 3] >> (8 - bits - (at & 7))) & mask];
       }
       return;
     case RowKind::Rgb8:
@@ -271,6 +324,14 @@ void convertRow(const RowFormat& r, const std::uint8_t* in, std::uint32_t n, Pix
         out[x] = a << 24 | c[0] << 16 | c[1] << 8 | c[2];
       }
       if (r.alpha == AlphaRule::Straight) premultiplyRow(out, int(n));
+      return;
+    case RowKind::Cmyk8:
+      // libtiff's conversion: each of C, M, Y taken off what K leaves, truncated.
+      for (std::uint32_t x = 0; x < n; ++x, in += 4) {
+        const Pixel k = 255 - in[3];
+        out[x] = 0xFF000000u | (k * (255 - in[0]) / 255) << 16 | (k * (255 - in[1]) / 255) << 8 |
+                 k * (255 - in[2]) / 255;
+      }
       return;
     case RowKind::Grey16:
       for (std::uint32_t x = 0; x < n; ++x) out[x] = 0xFF000000u | to8(in16[x]) * 0x010101u;
@@ -341,6 +402,20 @@ void decodeTiles(TIFF* tif, Size size, const Fields& f, const RowFormat& r, Pict
       rows.commit();
     }
   }
+}
+
+// Whether each strip's stored bytes could hold what it decodes to (no
+// compression here expands data much more than deflate's 1032 times): a
+// header claiming a huge strip over a few bytes is refused, not handed on.
+bool stripsHoldTheirRows(TIFF* tif, std::uint32_t height, std::uint32_t band) {
+  constexpr std::uint64_t kMostExpansion = 1100;
+  const std::uint32_t perImage = (height + band - 1) / band;
+  for (std::uint32_t i = 0, n = TIFFNumberOfStrips(tif); i < n; ++i) {
+    const std::uint32_t top = (i % perImage) * band;
+    if (TIFFGetStrileByteCount(tif, i) * kMostExpansion < TIFFVStripSize64(tif, std::min(band, height - top)))
+      return false;
+  }
+  return true;
 }
 
 // Every other layout through libtiff's RGBA conversion, a strip or a row
@@ -416,6 +491,7 @@ std::optional<Size> decodeTiff(payload::ByteSource& bytes, PictureRows& rows, st
     case QtForm::Argb32:
     case QtForm::Argb32Premultiplied:
       if (decodeRgba(tif.get(), size, fields, form, rows)) return size;
+      if (!stripsHoldTheirRows(tif.get(), h, fields.band)) throw PictureError("TIFF: strips shorter than they claim");
       return std::nullopt;
     default: return std::nullopt;
   }

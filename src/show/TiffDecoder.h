@@ -1,10 +1,11 @@
 #pragma once
 // TIFF decoding through libtiff into PictureRows, so a shrunk picture is
-// never held at full size: 8-bit RGB and grey strips a row at a time,
-// other layouts one strip or tile row at a time. Rows come as they are
-// stored, as Qt's reader gives them (the orientation tag is not applied).
-// Files of other layouts whose strips are too tall to hold are left to
-// another decoder.
+// never held at full size, with the pixels Qt's reader makes of each layout:
+// strips a row at a time, tiles a row of tiles at a time; layouts that only
+// libtiff's RGBA conversion reads, a strip or a row of tiles at a time. Rows
+// come as they are stored, as Qt's reader gives them (the orientation tag
+// is not applied). Floating-point samples, and strips of the RGBA
+// conversion too tall to hold, are left to another decoder.
 #include <cstdint>
 #include <optional>
 

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -233,27 +234,110 @@ TEST_F(PictureMemory, RealHugePngFittedToTheScreenStaysSmall) {
 }
 
 // Real 6000 x 6000 TIFFs (144 MB whole) fitted to the screen: stored
-// bottom-up by their tag in strips of 16 rows, and in one deflated strip
-// read a row at a time.
-TEST_F(PictureMemory, TiffsOfAnyOrientationOrStripFittedToTheScreenStaySmall) {
+// bottom-up by their tag in strips of 16 rows, in one deflated strip read a
+// row at a time, in tiles, and of 16-bit samples or a colour map in one
+// strip (which Qt would hold whole at 288 and 36 MB, then convert).
+TEST_F(PictureMemory, TiffsOfAnyLayoutFittedToTheScreenStaySmall) {
+  using L = testing::TiffLayout;
   struct Case {
     const char* name;
-    int orientation, rowsPerStrip, samples;
+    L layout;
   };
+  const std::vector<std::uint16_t> map = {0, 0xFFFF, 0, 0, 0xFFFF, 0};  // blue, red (two entries)
   const Case cases[] = {
-      {"bottom-up", ORIENTATION_BOTLEFT, 16, 3},
-      {"one strip", ORIENTATION_TOPLEFT, 6000, 3},
+      {"bottom-up", {.orientation = ORIENTATION_BOTLEFT}},
+      {"one strip", {.rowsPerStrip = 6000}},
+      {"tiles of 256", {.tile = {256, 256}}},
+      {"tiles of 512 with alpha", {.samples = 4, .extra = EXTRASAMPLE_UNASSALPHA, .tile = {512, 512}}},
+      {"16-bit samples in one strip", {.bits = 16, .rowsPerStrip = 6000}},
+      {"colour map in one strip",
+       {.samples = 1, .bits = 1, .photometric = PHOTOMETRIC_PALETTE, .rowsPerStrip = 6000, .colormap = map}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path p = scratch_.path() / "big.tif";
-    testing::writeTiff(p, {6000, 6000}, [](int x, int) { return x < 3000 ? 0xFF0000FFu : 0xFFFF0000u; },
-                       c.orientation, c.rowsPerStrip, c.samples);
+    const L& l = c.layout;
+    // Blue on the left half, red on the right, opaque.
+    testing::writeTiff(p, {6000, 6000}, l, [&](int x, int, int s) -> std::uint32_t {
+      if (l.photometric == PHOTOMETRIC_PALETTE) return x < 3000 ? 0 : 1;
+      const bool lit = s == 3 || (x < 3000 ? s == 2 : s == 0);
+      return lit ? (1u << l.bits) - 1 : 0;
+    });
     Bitmap32 out;
     EXPECT_EQ(PictureLoader().load(p, out, {1080, 1080}), (Size{6000, 6000}));
     EXPECT_EQ(out.size(), (Size{1080, 1080}));
     EXPECT_EQ(out.pixel(10, 500), 0xFF0000FFu);
     EXPECT_EQ(out.pixel(1070, 500), 0xFFFF0000u);
+  }
+  EXPECT_LT(peakKiB(), kBoundKiB);
+}
+
+// A TIFF of a few bytes whose header claims 14000 x 14000 pixels of
+// `samples` 8-bit samples (grey, grey and alpha, RGB) in tiles of `tile`
+// (or in one strip when 0), every one of which points at the same 12
+// bytes of a deflated stream.
+std::string hostileTiff(int tile, int samples) {
+  const std::uint32_t across = tile ? std::uint32_t((kClaimed + tile - 1) / tile) : 1;
+  const std::uint32_t count = across * across;
+  std::string t("II*\0\x08\0\0\0", 8);
+  auto put16 = [&](std::uint32_t v) { t += char(v & 0xFF), t += char(v >> 8); };
+  auto put32 = [&](std::uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+  struct Entry {
+    std::uint16_t tag, type;
+    std::uint32_t count, value;
+  };
+  constexpr std::uint16_t kShort = 3, kLong = 4;
+  std::vector<Entry> entries = {{256, kLong, 1, kClaimed}, {257, kLong, 1, kClaimed}, {258, kShort, 1, 8},
+                                {259, kShort, 1, COMPRESSION_ADOBE_DEFLATE},
+                                {262, kShort, 1, std::uint32_t(samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK)},
+                                {277, kShort, 1, std::uint32_t(samples)}};
+  const std::uint32_t arrays = 8 + 2 + 12 * 12 + 4;  // after the directory: offsets, then counts
+  const std::uint32_t data = arrays + (count > 1 ? 8 * count : 0);
+  const std::uint16_t offsets = tile ? 324 : 273, counts = tile ? 325 : 279;
+  if (tile) entries.insert(entries.end(), {{322, kLong, 1, std::uint32_t(tile)}, {323, kLong, 1, std::uint32_t(tile)}});
+  else entries.push_back({278, kLong, 1, kClaimed});
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+  entries.push_back({offsets, kLong, count, count > 1 ? arrays : data});
+  entries.push_back({counts, kLong, count, count > 1 ? arrays + 4 * count : 12});
+  if (samples == 2) entries.push_back({338, kShort, 1, EXTRASAMPLE_UNASSALPHA});
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+  for (std::uint16_t pad = 65000; entries.size() < 12; ++pad) entries.push_back({pad, kShort, 1, 0});  // private tags
+  put16(12);
+  for (const Entry& e : entries) {
+    put16(e.tag), put16(e.type), put32(e.count);
+    if (e.type == kShort && e.count == 1) put16(e.value), put16(0);
+    else put32(e.value);
+  }
+  put32(0);
+  if (count > 1) {
+    for (std::uint32_t i = 0; i < count; ++i) put32(data);
+    for (std::uint32_t i = 0; i < count; ++i) put32(12);
+  }
+  const std::string zeros(64, '\0');
+  Bytef z[64];
+  uLongf n = sizeof z;
+  compress(z, &n, reinterpret_cast<const Bytef*>(zeros.data()), uLong(zeros.size()));
+  t.append(reinterpret_cast<const char*>(z), 12);
+  return t;
+}
+
+// Tiles claiming the whole 14000 x 14000 picture are refused before any is
+// read; tiles of 256 and a single strip fail at their first short tile or
+// row. None holds the picture, nor a tile of the size claimed.
+TEST_F(PictureMemory, HostileTiffHeadersFailWithoutALargeAllocation) {
+  const PictureLoader loader;
+  for (const int tile : {kClaimed, 256, 0}) {
+    for (const int samples : {1, 2, 3}) {
+      SCOPED_TRACE("tile " + std::to_string(tile) + ", samples " + std::to_string(samples));
+      const fs::path p = write("claim.tif", hostileTiff(tile, samples));
+      ASSERT_LT(fs::file_size(p), 30000u);
+      EXPECT_EQ(loader.probe(p), (Size{kClaimed, kClaimed}));
+      for (const Size drawn : {Size{}, Size{1080, 1080}}) {
+        Bitmap32 out;
+        EXPECT_THROW(loader.load(p, out, drawn), PictureError);
+        EXPECT_TRUE(out.isEmpty());
+      }
+    }
   }
   EXPECT_LT(peakKiB(), kBoundKiB);
 }

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -173,16 +174,30 @@ TEST_F(PictureParts, DamageBelowTheShownPartFailsNothing) {
   constexpr Size kWindow{24, 20};
   constexpr Size kOwn{61, 2000};  // PNG: several IDAT chunks (libpng reads one whole)
   // Formats whose decoders fail on a file that ends early (JPEG only when
-  // told to refuse damaged data).
+  // told to refuse damaged data), or, where the file's directory comes
+  // last (TIFF), whose middle third is overwritten.
   struct Case {
     const char* name;
     PictureFormat format;
     std::string bytes;
     DamagedData damaged;
+    bool overwritten = false;
+  };
+  const auto tiff = [&](testing::TiffLayout l) {
+    const fs::path file = scratch_.path() / "p.tif";
+    testing::writeTiff(file, kOwn, l, [](int x, int y, int s) {
+      return s < 3 ? (patternPixel(x, y) >> (16 - 8 * s)) & 0xFF : Pixel(x + y) & 0xFF;
+    });
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   };
   const Case cases[] = {
       {"png", PictureFormat::Png, testing::pngBytes(kOwn, patternPixel, false, true), DamagedData::Tolerate},
       {"jpeg", PictureFormat::Jpeg, qtBytes(kOwn, "jpeg"), DamagedData::Refuse},
+      {"tiff strips", PictureFormat::Tiff, tiff({}), DamagedData::Tolerate, true},
+      {"tiff tiles", PictureFormat::Tiff, tiff({.tile = {16, 16}}), DamagedData::Tolerate, true},
+      {"tiff tiles through libtiff's conversion", PictureFormat::Tiff,
+       tiff({.samples = 4, .photometric = PHOTOMETRIC_SEPARATED, .tile = {16, 16}}), DamagedData::Tolerate, true},
   };
   // Where the picture lies in the window.
   struct Placement {
@@ -199,7 +214,9 @@ TEST_F(PictureParts, DamageBelowTheShownPartFailsNothing) {
     const PictureLoader loader(PictureLoader::kDefaultMaxPixels, c.damaged);
     // The first third of the file: the top rows are intact, the rest is lost.
     const fs::path intact = scratch_.write("intact", c.bytes);
-    const fs::path damaged = scratch_.write("damaged", c.bytes.substr(0, c.bytes.size() / 3));
+    std::string spoilt = c.bytes.substr(0, c.bytes.size() / 3);
+    if (c.overwritten) spoilt = spoilt + std::string(c.bytes.size() / 3, '\xFF') + c.bytes.substr(2 * spoilt.size());
+    const fs::path damaged = scratch_.write("damaged", spoilt);
     Bitmap32 whole;
     loader.load(intact, c.format, whole);
     for (const Placement& p : placements) {
