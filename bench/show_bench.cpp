@@ -1,7 +1,7 @@
 // Picture load and composition (the picture path of LoadImage) against
 // vipsthumbnail, and PaintBackground per style. The pictures: baseline and
 // progressive JPEGs, PNGs plain, interlaced and huge, GIFs plain and
-// interlaced.
+// interlaced, TIFFs tiled, of 16-bit samples and JPEG-compressed.
 //
 //   show_bench                 set up the pictures, print the comparison table,
 //                              then run the Google Benchmark cases
@@ -115,6 +115,12 @@ std::vector<Picture> pictures() {
       {"GIF 6000x4000", (kDir / "gif-6000x4000.gif").string(), "-resize 6000x4000! -interlace none"},
       {"GIF 6000x4000 interlaced", (kDir / "gif-6000x4000-interlaced.gif").string(),
        "-resize 6000x4000! -interlace GIF"},
+      {"TIFF 6000x6000 tiles of 256", (kDir / "tiff-6000x6000-tiled.tif").string(),
+       "-resize 6000x6000! -define tiff:tile-geometry=256x256 -compress zip"},
+      {"TIFF 6000x6000 16-bit strip", (kDir / "tiff-6000x6000-16bit.tif").string(),
+       "-resize 6000x6000! -depth 16 -define tiff:rows-per-strip=6000 -compress zip"},
+      {"TIFF 6000x6000 JPEG tiles", (kDir / "tiff-6000x6000-jpeg.tif").string(),
+       "-resize 6000x6000! -define tiff:tile-geometry=256x256 -compress jpeg -quality 90"},
   };
 }
 

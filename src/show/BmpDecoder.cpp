@@ -60,10 +60,20 @@ struct Layout {
   std::int64_t maskStride = 0;
 };
 
-// Reads the headers; nullopt for an encoding left to others. An icon's
-// bitmap has no file header: its info header comes first, its pixels
-// right after the palette, its height counts the image and the mask.
-std::optional<Layout> readLayout(payload::ByteSource& f, std::int64_t maxPixels, bool icon) {
+// The info headers read: OS/2's first (12 bytes, 16-bit sizes), Windows'
+// (40, then 52 and 56 with masks, 108 and 124), and OS/2's second of 64,
+// read as Qt reads it (as Windows' of 40, compression 3 as bit fields).
+// Qt reads no other size either.
+bool knownInfoHeader(std::uint32_t size) {
+  for (const std::uint32_t known : {12u, 40u, 52u, 56u, 64u, 108u, 124u})
+    if (size == known) return true;
+  return false;
+}
+
+// Reads the headers. An icon's bitmap has no file header: its info header
+// comes first, its pixels right after the palette, its height counts the
+// image and the mask.
+Layout readLayout(payload::ByteSource& f, std::int64_t maxPixels, bool icon) {
   std::array<std::uint8_t, 14 + 124> h{};
   const std::int64_t info = icon ? 0 : 14;  // where the info header starts
   if (icon) {
@@ -85,8 +95,7 @@ std::optional<Layout> readLayout(payload::ByteSource& f, std::int64_t maxPixels,
     if (icon) l.size.height /= 2;
     l.bpp = le16(&h[24]);
     paletteEntrySize = 3;
-  } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||
-             headerSize == 124) {
+  } else if (knownInfoHeader(headerSize)) {
     readAt(f, info, &h[14], headerSize);
     const std::int32_t w = std::int32_t(le32(&h[18])), hh = std::int32_t(le32(&h[22]));
     if (w <= 0 || hh == 0 || hh == INT32_MIN || (icon && hh < 0)) throw PictureError("BMP: bad size");
@@ -96,11 +105,9 @@ std::optional<Layout> readLayout(payload::ByteSource& f, std::int64_t maxPixels,
     l.bpp = le16(&h[28]);
     compression = le32(&h[30]);
     colours = le32(&h[46]);
-    masksAt = headerSize == 40 ? info + 40 : 0;
-  } else if (icon) {
-    throw PictureError("BMP: unknown icon header");
+    masksAt = headerSize == 40 || headerSize == 64 ? info + headerSize : 0;
   } else {
-    return std::nullopt;
+    throw PictureError(icon ? "BMP: unknown icon header" : "BMP: unknown info header");
   }
   if (l.size.isEmpty()) throw PictureError("BMP: bad size");
   if (le16(&h[headerSize == 12 ? 22 : 26]) != 1) throw PictureError("BMP: bad plane count");
@@ -113,7 +120,7 @@ std::optional<Layout> readLayout(payload::ByteSource& f, std::int64_t maxPixels,
     l.rle = true;
     compression = kRgb;
   } else if (compression != kRgb && compression != kBitfields && compression != kAlphaBitfields) {
-    return std::nullopt;  // JPEG or PNG inside
+    throw PictureError("BMP: unknown compression");  // a JPEG or PNG inside is read before (embeddedPicture)
   }
 
   const int bpp = l.bpp;
@@ -328,19 +335,28 @@ std::optional<EmbeddedPicture> embeddedPicture(payload::ByteSource& f) {
   return EmbeddedPicture{compression == kPng, offset, length ? length : INT64_MAX - offset};
 }
 
-std::optional<Size> decodeBmp(payload::ByteSource& f, PictureRows& rows, std::int64_t maxPixels,
-                              BmpAlpha alpha) {
-  const std::optional<Layout> l = readLayout(f, maxPixels, false);
-  if (!l) return std::nullopt;
+Size readBmpSize(payload::ByteSource& f) {
+  std::array<std::uint8_t, 26> h{};
+  readAt(f, 0, h.data(), h.size());
+  if (h[0] != 'B' || h[1] != 'M') throw PictureError("BMP: not a bitmap");
+  const std::uint32_t headerSize = le32(&h[14]);
+  if (!knownInfoHeader(headerSize)) throw PictureError("BMP: unknown info header");
+  if (headerSize == 12) return {le16(&h[18]), le16(&h[20])};
+  const std::int32_t w = std::int32_t(le32(&h[18])), hh = std::int32_t(le32(&h[22]));
+  if (w <= 0 || hh == 0 || hh == INT32_MIN) throw PictureError("BMP: bad size");
+  return {w, hh < 0 ? -hh : hh};
+}
 
-  if (l->rle) {
-    rows.beginScattered(l->size);
-    decodeRle(f, *l, rows);
+Size decodeBmp(payload::ByteSource& f, PictureRows& rows, std::int64_t maxPixels, BmpAlpha alpha) {
+  const Layout l = readLayout(f, maxPixels, false);
+  if (l.rle) {
+    rows.beginScattered(l.size);
+    decodeRle(f, l, rows);
     rows.finish();
-    return l->size;
+    return l.size;
   }
-  decodeRows(f, *l, rows, alpha == BmpAlpha::Keep && l->bpp == 32 && anyAlpha(f, *l));
-  return l->size;
+  decodeRows(f, l, rows, alpha == BmpAlpha::Keep && l.bpp == 32 && anyAlpha(f, l));
+  return l.size;
 }
 
 Size readIconBmpSize(payload::ByteSource& entry) {
@@ -354,7 +370,7 @@ Size readIconBmpSize(payload::ByteSource& entry) {
 }
 
 Size decodeIconBmp(payload::ByteSource& entry, PictureRows& rows, std::int64_t maxPixels) {
-  const Layout l = *readLayout(entry, maxPixels, true);
+  const Layout l = readLayout(entry, maxPixels, true);
   decodeRows(entry, l, rows, l.bpp == 32);
   return l.size;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Windows bitmaps (BMP, DIB) decoded row by row into PictureRows: 1, 4, 8,
 // 16, 24 and 32 bits a pixel, plain or with bit-field masks, bottom-up or
-// top-down, or run-length coded (RLE8, RLE4). Uncoded pixel data must be in
+// top-down, or run-length coded (RLE8, RLE4), under an info header of
+// OS/2 (12 or 64 bytes) or Windows (40, 52, 56, 108, 124); others fail. Uncoded pixel data must be in
 // the file as the header describes it, so a header that claims more rows
 // than the file holds fails before any pixel is allocated (a compressed
 // entry is inflated that far to tell); run-length rows arrive bottom-up as
@@ -32,12 +33,15 @@ struct EmbeddedPicture {
 };
 [[nodiscard]] std::optional<EmbeddedPicture> embeddedPicture(payload::ByteSource& bytes);
 
-// Decodes the bytes into rows (premultiplied) and answers its own size, or
-// nullopt, having read only the header, for an encoding it leaves to
-// others. Throws PictureError for a damaged or truncated file, or one of
-// more than maxPixels pixels.
-std::optional<Size> decodeBmp(payload::ByteSource& bytes, PictureRows& rows,
-                              std::int64_t maxPixels, BmpAlpha alpha);
+// The size a bitmap's header gives (a bitmap holding a JPEG or PNG: the
+// bitmap's own). Throws PictureError for a header not read.
+[[nodiscard]] Size readBmpSize(payload::ByteSource& bytes);
+
+// Decodes the bytes into rows (premultiplied) and answers its own size.
+// Throws PictureError for a damaged or truncated file, an encoding not
+// read (a JPEG or PNG inside goes to embeddedPicture first), or one of more
+// than maxPixels pixels.
+Size decodeBmp(payload::ByteSource& bytes, PictureRows& rows, std::int64_t maxPixels, BmpAlpha alpha);
 
 // The bitmap of an icon or cursor entry: a DIB without a file header whose
 // height counts its image and then the 1-bit AND mask below it. In a

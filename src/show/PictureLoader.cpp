@@ -113,9 +113,9 @@ void checkCap(Size s, std::int64_t maxPixels) {
     throw PictureError("picture too large");
 }
 
-// The formats without a row decoder of their own (and bitmaps in encodings
-// the row decoders leave alone): Qt decodes the whole picture, which then
-// passes through the rows like any other.
+// The formats without a row decoder of their own (and the TIFFs the TIFF
+// decoder leaves alone): Qt decodes the whole picture, which then passes
+// through the rows like any other.
 Size loadWithQt(payload::ByteSource& bytes, PictureFormat f, PictureRows& rows, std::int64_t maxPixels) {
   SourceDevice device(bytes);
   QImageReader reader;
@@ -155,8 +155,7 @@ Size decode(payload::ByteSource& bytes, PictureFormat f, PictureRows& rows, Size
                       damaged);
       }
       const BmpAlpha alpha = use == PictureUse::Mask ? BmpAlpha::Keep : BmpAlpha::Ignore;
-      if (const std::optional<Size> s = decodeBmp(bytes, rows, maxPixels, alpha)) return *s;
-      break;
+      return decodeBmp(bytes, rows, maxPixels, alpha);
     }
     case PictureFormat::Tiff:
       if (const std::optional<Size> s = decodeTiff(bytes, rows, maxPixels)) return *s;
@@ -207,11 +206,13 @@ Size PictureLoader::probe(payload::ByteSource& bytes, PictureFormat f) const {
     if (f == PictureFormat::Jpeg) return readJpegSize(bytes);
     if (f == PictureFormat::Gif) return readGifSize(bytes);
     if (f == PictureFormat::Ico) return readIcoSize(bytes);
-    if (f == PictureFormat::Bmp)
+    if (f == PictureFormat::Bmp) {
       if (const std::optional<EmbeddedPicture> e = embeddedPicture(bytes)) {
         RangeBytes inner(bytes, e->offset, e->length);
         return probe(inner, e->png ? PictureFormat::Png : PictureFormat::Jpeg);
       }
+      return readBmpSize(bytes);
+    }
     SourceDevice device(bytes);
     QImageReader reader;
     prepareReader(reader, device, f);

@@ -342,6 +342,75 @@ TEST_F(PictureDecoders, TiffsOfEveryLayoutAsQtDecodesThem) {
   }
 }
 
+// Bitmaps of every depth under Windows' info header of 40 bytes and OS/2's
+// of 64 (whose masks, as Qt reads it, follow the header). 16-bit pixels
+// are scaled to 8 bits exactly (Qt shifts them: 31 becomes 248), the same
+// under both. Headers of other sizes that neither reads fail at the probe
+// as at the load; those of 52 and 56 bytes, which Qt does not read, are
+// sized by their own header.
+TEST_F(PictureDecoders, BitmapsOfWindowsAndOs2InfoHeadersAsQtDecodesThem) {
+  constexpr int kW = 13, kH = 5;
+  std::vector<std::uint32_t> indexes, v15, v16, v24, v32;
+  for (int i = 0; i < kW * kH; ++i) {
+    const std::uint32_t h = std::uint32_t(i + 1) * 2654435761u;
+    indexes.push_back(std::uint32_t(pattern(i % kW, i / kW)));
+    v15.push_back(h >> 17);
+    v16.push_back(h >> 16);
+    v24.push_back(h >> 8);
+    v32.push_back(h);
+  }
+  std::vector<std::uint32_t> bits1;
+  for (std::uint32_t v : indexes) bits1.push_back(v & 1);
+  std::vector<std::uint32_t> palette;
+  for (std::uint32_t i = 0; i < 16; ++i) palette.push_back((i * 0x3C5A17u + 0x102030u) & 0xFFFFFFu);
+  struct Case {
+    const char* name;
+    int bpp;
+    const std::vector<std::uint32_t>& values;
+    std::vector<std::uint32_t> masks, palette;
+    bool topDown = false;
+    bool asQt = true;
+  };
+  const Case cases[] = {
+      {"1-bit", 1, bits1, {}, {0x000000, 0xFFFFFF}},
+      {"4-bit", 4, indexes, {}, palette},
+      {"8-bit, top-down", 8, indexes, {}, palette, true},
+      {"16-bit", 16, v15, {}, {}, false, false},
+      {"16-bit, 565 masks", 16, v16, {0xF800, 0x07E0, 0x001F}, {}, false, false},
+      {"24-bit", 24, v24, {}, {}},
+      {"24-bit, top-down", 24, v24, {}, {}, true},
+      {"32-bit", 32, v32, {}, {}},
+      {"32-bit, masks", 32, v32, {0x00FF0000, 0x0000FF00, 0x000000FF}, {}},
+  };
+  for (const Case& c : cases) {
+    const auto bytes = [&](int info) { return testing::bmpBytes(kW, kH, c.bpp, c.values, c.masks, c.palette, c.topDown, info); };
+    if (c.asQt) {
+      for (const int info : {40, 64})
+        expectAsQt(std::string(c.name) + ", info header of " + std::to_string(info) + ".bmp", bytes(info),
+                   PictureFormat::Bmp, {Size{}, Size{5, 2}}, 0);
+    } else {
+      Bitmap32 windows, os2;
+      PictureLoader().load(write("w.bmp", bytes(40)), windows);
+      PictureLoader().load(write("o.bmp", bytes(64)), os2);
+      EXPECT_EQ(windows.size(), (Size{kW, kH})) << c.name;
+      EXPECT_TRUE(os2 == windows) << c.name;
+    }
+  }
+
+  for (const int info : {16, 20, 100}) {
+    const fs::path p = write("odd.bmp", testing::bmpBytes(kW, kH, 24, v24, {}, {}, false, info));
+    Bitmap32 out;
+    EXPECT_THROW(PictureLoader().load(p, out), PictureError) << info;
+    EXPECT_THROW((void)PictureLoader().probe(p), PictureError) << info;
+  }
+  for (const int info : {52, 56}) {
+    const fs::path p = write("v2.bmp", testing::bmpBytes(kW, kH, 24, v24, {}, {}, false, info));
+    Bitmap32 out;
+    EXPECT_EQ(PictureLoader().load(p, out), (Size{kW, kH})) << info;
+    EXPECT_EQ(PictureLoader().probe(p), (Size{kW, kH})) << info;
+  }
+}
+
 TEST_F(PictureDecoders, InterlacedPngsWithoutTheirDataOrLying) {
   const std::string whole =
       testing::pngBytes({64, 48}, [](int x, int y) { return 0xFF000000u | Pixel(x * 4) << 8 | Pixel(y * 5); }, true);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "PictureFixtures.h"
 #include "TestApplication.h"
 #include "show/Blend.h"
 #include "show/JpegDecoder.h"
@@ -18,54 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A Windows bitmap, bottom-up unless topDown: `values` holds one raw value per
-// pixel (a palette index, or the 16/24/32-bit pixel), row by row from the top.
-// masks: none for plain pixels, else red, green, blue[, alpha].
-std::string bmpBytes(int w, int h, int bpp, const std::vector<std::uint32_t>& values,
-                     const std::vector<std::uint32_t>& masks = {},
-                     const std::vector<std::uint32_t>& palette = {}, bool topDown = false) {
-  const int stride = ((w * bpp + 31) / 32) * 4;
-  std::string data(std::size_t(stride * h), '\0');
-  for (int y = 0; y < h; ++y) {
-    char* row = &data[std::size_t(stride * (topDown ? y : h - 1 - y))];
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t v = values[std::size_t(y * w + x)];
-      if (bpp < 8) {
-        const int per = 8 / bpp;
-        row[x / per] = char(row[x / per] | char(v << (8 - bpp * (x % per + 1))));
-      } else {
-        for (int b = 0; b < bpp / 8; ++b) row[x * (bpp / 8) + b] = char(v >> (8 * b));
-      }
-    }
-  }
-  std::string header(54, '\0');
-  auto put = [](std::string& s, std::size_t at, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) s[at + std::size_t(i)] = char(v >> (8 * i));
-  };
-  std::string extra;
-  for (std::uint32_t m : masks) {
-    std::string b(4, '\0');
-    put(b, 0, m, 4);
-    extra += b;
-  }
-  for (std::uint32_t c : palette) {
-    std::string b(4, '\0');
-    put(b, 0, c, 4);
-    extra += b;
-  }
-  header[0] = 'B';
-  header[1] = 'M';
-  put(header, 2, std::uint32_t(54 + extra.size() + data.size()), 4);
-  put(header, 10, std::uint32_t(54 + extra.size()), 4);
-  put(header, 14, 40, 4);
-  put(header, 18, std::uint32_t(w), 4);
-  put(header, 22, std::uint32_t(topDown ? -h : h), 4);
-  put(header, 26, 1, 2);
-  put(header, 28, std::uint32_t(bpp), 2);
-  put(header, 30, masks.empty() ? 0 : masks.size() == 4 ? 6 : 3, 4);
-  put(header, 46, std::uint32_t(palette.size()), 4);
-  return header + extra + data;
-}
+using testing::bmpBytes;
 
 // Columns of one white pixel in every four on black.
 QImage linePattern(int w, int h) {

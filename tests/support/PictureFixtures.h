@@ -121,6 +121,59 @@ inline std::string pngBytes(Size size, const std::function<Pixel(int x, int y)>&
   return out;
 }
 
+// A Windows bitmap, bottom-up unless topDown: `values` holds one raw value per
+// pixel (a palette index, or the 16/24/32-bit pixel), row by row from the top.
+// masks: none for plain pixels, else red, green, blue[, alpha], after an
+// info header of infoSize bytes laid out as Windows' of 40 (the rest zeros).
+inline std::string bmpBytes(int w, int h, int bpp, const std::vector<std::uint32_t>& values,
+                            const std::vector<std::uint32_t>& masks = {},
+                            const std::vector<std::uint32_t>& palette = {}, bool topDown = false,
+                            int infoSize = 40) {
+  const int stride = ((w * bpp + 31) / 32) * 4;
+  std::string data(std::size_t(stride * h), '\0');
+  for (int y = 0; y < h; ++y) {
+    char* row = &data[std::size_t(stride * (topDown ? y : h - 1 - y))];
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t v = values[std::size_t(y * w + x)];
+      if (bpp < 8) {
+        const int per = 8 / bpp;
+        row[x / per] = char(row[x / per] | char(v << (8 - bpp * (x % per + 1))));
+      } else {
+        for (int b = 0; b < bpp / 8; ++b) row[x * (bpp / 8) + b] = char(v >> (8 * b));
+      }
+    }
+  }
+  const std::size_t head = 14 + std::size_t(infoSize);
+  std::string header(std::max<std::size_t>(head, 54), '\0');  // a shorter header is cut below
+  auto put = [](std::string& s, std::size_t at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) s[at + std::size_t(i)] = char(v >> (8 * i));
+  };
+  std::string extra;
+  for (std::uint32_t m : masks) {
+    std::string b(4, '\0');
+    put(b, 0, m, 4);
+    extra += b;
+  }
+  for (std::uint32_t c : palette) {
+    std::string b(4, '\0');
+    put(b, 0, c, 4);
+    extra += b;
+  }
+  header[0] = 'B';
+  header[1] = 'M';
+  put(header, 2, std::uint32_t(head + extra.size() + data.size()), 4);
+  put(header, 10, std::uint32_t(head + extra.size()), 4);
+  put(header, 14, std::uint32_t(infoSize), 4);
+  put(header, 18, std::uint32_t(w), 4);
+  put(header, 22, std::uint32_t(topDown ? -h : h), 4);
+  put(header, 26, 1, 2);
+  put(header, 28, std::uint32_t(bpp), 2);
+  put(header, 30, masks.empty() ? 0 : masks.size() == 4 ? 6 : 3, 4);
+  put(header, 46, std::uint32_t(palette.size()), 4);
+  header.resize(head);
+  return header + extra + data;
+}
+
 // How a test TIFF is laid out: samples of `bits` each (1 to 16) in that
 // photometric interpretation, deflated (or as `compression` says) in strips
 // of rowsPerStrip rows, or in tiles of `tile` when it is not empty.
