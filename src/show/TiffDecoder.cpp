@@ -1,6 +1,7 @@
 #include "show/TiffDecoder.h"
 
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -364,14 +365,103 @@ void checkBand(std::uint64_t tileBytes, std::uint64_t bandPixels) {
     throw PictureError("TIFF: tiles too large");
 }
 
-// Strips: a row at a time (libtiff decodes a strip in order, and reads a
-// large one in pieces), so no strip is held whatever its height.
-void decodeStrips(TIFF* tif, Size size, const RowFormat& r, PictureRows& rows) {
-  if (TIFFScanlineSize64(tif) != rowBytes(r, std::uint32_t(size.width))) throw PictureError("TIFF: bad row size");
-  const auto raw = std::make_unique_for_overwrite<std::uint8_t[]>(rowBytes(r, std::uint32_t(size.width)));
+// Deflated strips, their stored bytes read a piece at a time and inflated
+// a row at a time: libtiff would hold a strip's stored bytes whole (all of
+// a single-strip file's). Rows come as libtiff gives them: the horizontal
+// predictor undone, 16-bit samples in this machine's order.
+class DeflatedStrips {
+ public:
+  // Whether the strips are deflated in a way read here.
+  static bool fit(TIFF* tif, const Fields& f) {
+    std::uint16_t compression = COMPRESSION_NONE, predictor = PREDICTOR_NONE, order = FILLORDER_MSB2LSB;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PREDICTOR, &predictor);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &order);
+    return (compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE) &&
+           order == FILLORDER_MSB2LSB && (f.samples == 1 || f.planar == PLANARCONFIG_CONTIG) &&
+           (predictor == PREDICTOR_NONE ||
+            (predictor == PREDICTOR_HORIZONTAL && (f.bits == 8 || f.bits == 16)));
+  }
+
+  DeflatedStrips(TIFF* tif, payload::ByteSource& bytes, const Fields& f, std::size_t rowBytes)
+      : tif_(tif), bytes_(bytes), band_(f.band), rowBytes_(rowBytes), bits_(f.bits), samples_(f.samples) {
+    std::uint16_t predictor = PREDICTOR_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PREDICTOR, &predictor);
+    differences_ = predictor == PREDICTOR_HORIZONTAL;
+    swapped_ = bits_ == 16 && TIFFIsByteSwapped(tif);
+    if (inflateInit(&z_) != Z_OK) throw PictureError("TIFF: out of memory");
+  }
+  ~DeflatedStrips() { inflateEnd(&z_); }
+  DeflatedStrips(const DeflatedStrips&) = delete;
+  DeflatedStrips& operator=(const DeflatedStrips&) = delete;
+
+  // Row y, rows taken in order.
+  void read(std::uint32_t y, std::uint8_t* row) {
+    if (y / band_ != strip_) start(y / band_);
+    z_.next_out = row;
+    z_.avail_out = uInt(rowBytes_);
+    while (z_.avail_out > 0) {
+      if (z_.avail_in == 0) {
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(in_.size(), end_ - at_));
+        const std::size_t got = n ? bytes_.readAt(std::int64_t(at_), {in_.data(), n}) : 0;
+        if (got == 0) damaged();
+        at_ += got;
+        z_.next_in = in_.data();
+        z_.avail_in = uInt(got);
+      }
+      const int status = inflate(&z_, Z_NO_FLUSH);
+      if (status != Z_OK && !(status == Z_STREAM_END && z_.avail_out == 0)) damaged();
+    }
+    if (bits_ == 16) {
+      auto* v = reinterpret_cast<std::uint16_t*>(row);
+      const std::size_t n = rowBytes_ / 2;
+      if (swapped_)
+        for (std::size_t i = 0; i < n; ++i) v[i] = std::uint16_t(v[i] << 8 | v[i] >> 8);
+      if (differences_)
+        for (std::size_t i = samples_; i < n; ++i) v[i] = std::uint16_t(v[i] + v[i - samples_]);
+    } else if (differences_) {
+      for (std::size_t i = samples_; i < rowBytes_; ++i) row[i] = std::uint8_t(row[i] + row[i - samples_]);
+    }
+  }
+
+ private:
+  void start(std::uint32_t strip) {
+    if (strip >= TIFFNumberOfStrips(tif_)) damaged();
+    strip_ = strip;
+    at_ = TIFFGetStrileOffset(tif_, strip);
+    end_ = at_ + TIFFGetStrileByteCount(tif_, strip);
+    if (end_ < at_ || inflateReset(&z_) != Z_OK) damaged();
+    z_.avail_in = 0;
+  }
+
+  TIFF* tif_;
+  payload::ByteSource& bytes_;
+  std::uint32_t band_;
+  std::size_t rowBytes_;
+  int bits_;
+  std::size_t samples_;
+  bool differences_ = false, swapped_ = false;
+  z_stream z_{};
+  std::uint32_t strip_ = UINT32_MAX;
+  std::uint64_t at_ = 0, end_ = 0;
+  std::vector<std::uint8_t> in_ = std::vector<std::uint8_t>(std::size_t(64) << 10);
+};
+
+// Strips: a row at a time (libtiff decodes a strip in order; deflated ones
+// are read here a piece at a time), so no strip is held whatever its height.
+void decodeStrips(TIFF* tif, payload::ByteSource& bytes, Size size, const Fields& f, const RowFormat& r,
+                  PictureRows& rows) {
+  const std::size_t lineBytes = rowBytes(r, std::uint32_t(size.width));
+  if (TIFFScanlineSize64(tif) != lineBytes) throw PictureError("TIFF: bad row size");
+  const auto raw = std::make_unique_for_overwrite<std::uint8_t[]>(lineBytes);
+  std::optional<DeflatedStrips> deflated;
+  if (DeflatedStrips::fit(tif, f)) deflated.emplace(tif, bytes, f, lineBytes);
   rows.begin(size);
   for (int y = 0; y < size.height && !rows.partDone(); ++y) {
-    if (TIFFReadScanline(tif, raw.get(), std::uint32_t(y), 0) < 0) damaged();
+    if (deflated)
+      deflated->read(std::uint32_t(y), raw.get());
+    else if (TIFFReadScanline(tif, raw.get(), std::uint32_t(y), 0) < 0)
+      damaged();
     convertRow(r, raw.get(), std::uint32_t(size.width), rows.next());
     rows.commit();
   }
@@ -483,7 +573,7 @@ std::optional<Size> decodeTiff(payload::ByteSource& bytes, PictureRows& rows, st
     if (fields.tiled)
       decodeTiles(tif.get(), size, fields, *r, rows);
     else
-      decodeStrips(tif.get(), size, *r, rows);
+      decodeStrips(tif.get(), bytes, size, fields, *r, rows);
     return size;
   }
   switch (form) {

@@ -188,6 +188,8 @@ struct TiffLayout {
   std::uint16_t compression = COMPRESSION_ADOBE_DEFLATE;
   std::uint16_t planar = PLANARCONFIG_CONTIG;
   std::vector<std::uint16_t> colormap;  // red, green then blue entries (palette pictures)
+  std::uint16_t predictor = PREDICTOR_NONE;
+  bool bigEndian = false;
 };
 
 // A TIFF of that layout whose sample s of pixel (x, y) is sample(x, y, s),
@@ -195,7 +197,7 @@ struct TiffLayout {
 // any size in little memory. JPEG-compressed YCbCr takes RGB samples.
 inline void writeTiff(const std::filesystem::path& file, Size size, const TiffLayout& l,
                       const std::function<std::uint32_t(int x, int y, int s)>& sample) {
-  TIFF* t = TIFFOpen(file.c_str(), "w");
+  TIFF* t = TIFFOpen(file.c_str(), l.bigEndian ? "wb" : "wl");
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, std::uint32_t(size.width));
   TIFFSetField(t, TIFFTAG_IMAGELENGTH, std::uint32_t(size.height));
   TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, l.samples);
@@ -208,6 +210,7 @@ inline void writeTiff(const std::filesystem::path& file, Size size, const TiffLa
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, l.planar);
   TIFFSetField(t, TIFFTAG_COMPRESSION, l.compression);
   if (l.compression == COMPRESSION_JPEG) TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+  if (l.predictor != PREDICTOR_NONE) TIFFSetField(t, TIFFTAG_PREDICTOR, l.predictor);
   TIFFSetField(t, TIFFTAG_ORIENTATION, l.orientation);
   if (!l.colormap.empty()) {
     const std::size_t n = l.colormap.size() / 3;
