@@ -1,20 +1,13 @@
 #include "core/Bitmap32.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 #include <stdexcept>
 #include <utility>
 
+#include "core/LargeBlock.h"
+
 namespace lantern {
 namespace {
-
-// Transparent huge pages, where the system gives them on request: the first
-// touch of a 1080p picture then costs four page faults instead of two
-// thousand, which on a virtual machine is most of the cost of a new picture.
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
 // The memory of a view: it gives nothing out and takes nothing back.
 class ForeignPixels final : public PixelMemory {
@@ -28,20 +21,10 @@ ForeignPixels gForeignPixels;
 }  // namespace
 
 Pixel* allocateHeapPixels(std::size_t n) {
-  const std::size_t bytes = std::max<std::size_t>(n, 1) * sizeof(Pixel);
-  void* p = nullptr;
-  if (bytes >= 2 * kHugePage) {
-    const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    p = std::aligned_alloc(kHugePage, whole);
-    if (p) madvise(p, whole, MADV_HUGEPAGE);  // a hint: without it, small pages
-  } else {
-    p = std::malloc(bytes);
-  }
-  if (!p) throw std::bad_alloc();
-  return static_cast<Pixel*>(p);
+  return static_cast<Pixel*>(allocateLargeBlock(std::max<std::size_t>(n, 1) * sizeof(Pixel)));
 }
 
-void releaseHeapPixels(Pixel* p) noexcept { std::free(p); }
+void releaseHeapPixels(Pixel* p) noexcept { releaseLargeBlock(p); }
 
 Bitmap32 Bitmap32::viewOf(Bitmap32& owner) {
   Bitmap32 view;

@@ -73,7 +73,7 @@ void InflatedBytes::restart() {
   stream_ = std::make_unique<Stream>();
   readSoFar_ = 0;
   base_ = 0;
-  out_.clear();
+  held_ = 0;
   ended_ = false;
   overCap_ = false;
 }
@@ -100,27 +100,24 @@ void InflatedBytes::inflateTo(std::int64_t n, std::int64_t keepFrom) {
     // One byte past the cap shows that the entry needs more than it.
     const std::int64_t room = std::min({kInflateStep, source_.rawSize - total, cap_ + 1 - total});
     // A full window lets go of its older half, never of what is being read.
-    if (std::int64_t(out_.size()) + room > window_) {
-      const std::int64_t drop =
-          std::min(std::int64_t(out_.size()) - window_ / 2, std::max<std::int64_t>(keepFrom - base_, 0));
+    if (held_ + room > window_) {
+      const std::int64_t drop = std::min(held_ - window_ / 2, std::max<std::int64_t>(keepFrom - base_, 0));
       if (drop > 0) {
-        out_.erase(out_.begin(), out_.begin() + std::ptrdiff_t(drop));
+        std::memmove(out_.get(), out_.get() + drop, std::size_t(held_ - drop));
+        held_ -= drop;
         base_ += drop;
       }
     }
-    const auto held = std::int64_t(out_.size());
-    if (std::int64_t(out_.capacity()) < held + room)
-      out_.reserve(std::size_t(std::min({std::max(held * 2, held + room), source_.rawSize, window_ + room})));
-    out_.resize(std::size_t(held + room));
-    z.next_out = out_.data() + held;
+    makeRoom(held_ + room);
+    z.next_out = out_.get() + held_;
     z.avail_out = uInt(room);
     const int rc = inflate(&z, Z_NO_FLUSH);
     const std::int64_t got = room - std::int64_t(z.avail_out);
-    out_.resize(std::size_t(held + got));
+    held_ += got;
     if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
       fail("damaged zlib stream");
     if (total + got > cap_) {  // the bytes past the cap are never kept
-      out_.resize(std::size_t(cap_ - base_));
+      held_ = cap_ - base_;
       overCap_ = true;
       break;
     }
@@ -137,6 +134,18 @@ void InflatedBytes::inflateTo(std::int64_t n, std::int64_t keepFrom) {
   }
 }
 
+void InflatedBytes::makeRoom(std::int64_t n) {
+  if (n <= capacity_) return;
+  // Once, as large as the window or the whole entry, whichever is smaller:
+  // a block that never moves, whose pages cost memory only as the bytes
+  // arrive. More only if a reader ever held on to more than the window.
+  const std::int64_t want = std::max(n, std::min(window_, std::min(source_.rawSize, cap_ + 1)));
+  LargeBytes grown = allocateLargeBytes(std::size_t(want));
+  if (held_ > 0) std::memcpy(grown.get(), out_.get(), std::size_t(held_));
+  out_ = std::move(grown);
+  capacity_ = want;
+}
+
 std::size_t InflatedBytes::readWindow(std::int64_t position, std::span<std::uint8_t> out) {
   // Behind the window: the stream starts again and runs up to here.
   if (position < base_) restart();
@@ -144,7 +153,7 @@ std::size_t InflatedBytes::readWindow(std::int64_t position, std::span<std::uint
   const std::int64_t end = produced();
   if (position >= end) return 0;
   const auto n = std::size_t(std::min<std::int64_t>(std::int64_t(out.size()), end - position));
-  std::memcpy(out.data(), out_.data() + (position - base_), n);
+  std::memcpy(out.data(), out_.get() + (position - base_), n);
   return n;
 }
 

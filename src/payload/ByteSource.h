@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LargeBlock.h"
 #include "payload/EntrySource.h"
 #include "payload/Extract.h"
 #include "payload/SaverFile.h"
@@ -94,14 +95,16 @@ class InflatedBytes final : public ByteSource {
   void watch(const std::atomic<bool>* cancel) override { cancel_ = cancel; }
 
   // The inflated bytes held in memory.
-  [[nodiscard]] std::int64_t held() const { return std::int64_t(out_.size()); }
+  [[nodiscard]] std::int64_t held() const { return held_; }
 
  private:
   struct Stream;
-  [[nodiscard]] std::int64_t produced() const { return base_ + std::int64_t(out_.size()); }
+  [[nodiscard]] std::int64_t produced() const { return base_ + held_; }
   // Inflates until `n` bytes were produced or the entry ends, keeping the
   // bytes from `keepFrom` on.
   void inflateTo(std::int64_t n, std::int64_t keepFrom);
+  // Room in the window for n bytes.
+  void makeRoom(std::int64_t n);
   std::size_t readWindow(std::int64_t position, std::span<std::uint8_t> out);
   void restart();
   [[noreturn]] void fail(const std::string& why);
@@ -114,8 +117,10 @@ class InflatedBytes final : public ByteSource {
   std::unique_ptr<Stream> stream_;
   std::vector<std::uint8_t> in_;
   std::int64_t readSoFar_ = 0;
-  std::int64_t base_ = 0;          // the position of out_'s first byte
-  std::vector<std::uint8_t> out_;  // the window
+  std::int64_t base_ = 0;  // the position of out_'s first byte
+  LargeBytes out_;         // the window: held_ bytes of capacity_
+  std::int64_t held_ = 0;
+  std::int64_t capacity_ = 0;
   bool ended_ = false;
   bool overCap_ = false;  // the entry goes on past the cap: reads beyond it fail
   bool failed_ = false;
