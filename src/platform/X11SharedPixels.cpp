@@ -1,6 +1,7 @@
 #include "platform/X11SharedPixels.h"
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <cstdlib>
@@ -71,7 +72,14 @@ Pixel* X11SharedPixels::allocate(std::size_t pixels) noexcept {
   if (attached) {
     // The server only reads from it.
     segment.xid = xcb_generate_id(c_);
-    xcb_generic_error_t* error = xcb_request_check(c_, xcb_shm_attach_checked(c_, segment.xid, std::uint32_t(shmid), 1));
+    const xcb_void_cookie_t attach = xcb_shm_attach_checked(c_, segment.xid, std::uint32_t(shmid), 1);
+    xcb_flush(c_);
+    // While the server attaches it, its pages are made present in one call:
+    // touched one by one, each would cost a fault of its own (on a virtual
+    // machine, most of the cost of a new screen picture). A hint: without
+    // it (older systems) the first touch faults them in.
+    madvise(address, pixels * sizeof(Pixel), MADV_POPULATE_WRITE);
+    xcb_generic_error_t* error = xcb_request_check(c_, attach);
     shared = error == nullptr;  // a server on another machine cannot attach it
     std::free(error);
   }
