@@ -159,9 +159,10 @@ QtForm qtFormOf(const Fields& f) {
 
 // Layouts whose stored rows we convert ourselves, exactly as the picture
 // Qt's reader makes of them: a value of 1 to 8 bits looked up in a table
-// (grey, colour map), 8-bit RGB (and YCbCr that libjpeg turns into RGB),
-// RGBA and CMYK, 16-bit grey, RGB and RGBA.
-enum class RowKind { Indexed, Rgb8, Rgba8, Cmyk8, Grey16, Rgb16, Rgba16 };
+// (grey, colour map), grey with extra samples (libtiff's grey, opaque in
+// Qt's picture), 8-bit RGB (and YCbCr that libjpeg turns into RGB), RGBA
+// and CMYK, 16-bit grey, RGB and RGBA.
+enum class RowKind { Indexed, GreyExtra, Rgb8, Rgba8, Cmyk8, Grey16, Rgb16, Rgba16 };
 // How alpha samples become premultiplied alpha: ignored; taken as
 // premultiplied already; premultiplied (by Qt, after libtiff passed them
 // through); premultiplied by libtiff's 8-bit rule (then taken as they are).
@@ -258,6 +259,17 @@ std::optional<RowFormat> rowFormatOf(TIFF* tif, const Fields& f, QtForm form) {
         r.table = libraryColourMap(red, green, blue, f.bits);
         return r;
       }
+      if ((f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE) &&
+          f.samples == 2 && contig && (f.bits == 8 || f.bits == 16)) {
+        // libtiff takes the grey (of 16 bits, its high byte) and drops the
+        // rest: an alpha sample's colours are not premultiplied, and Qt's
+        // picture of this layout is opaque.
+        r.kind = RowKind::GreyExtra;
+        r.bitsPerPixel = 2 * f.bits;
+        for (Pixel v = 0; v < 256; ++v)
+          r.table[v] = 0xFF000000u | (f.photometric == PHOTOMETRIC_MINISWHITE ? 255 - v : v) * 0x010101u;
+        return r;
+      }
       if (f.photometric == PHOTOMETRIC_YCBCR && f.planar == PLANARCONFIG_CONTIG && f.bits == 8 && f.samples == 3) {
         std::uint16_t compression = COMPRESSION_NONE;
         TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
@@ -325,6 +337,13 @@ void convertRow(const RowFormat& r, const std::uint8_t* in, std::uint32_t n, Pix
         out[x] = a << 24 | c[0] << 16 | c[1] << 8 | c[2];
       }
       if (r.alpha == AlphaRule::Straight) premultiplyRow(out, int(n));
+      return;
+    case RowKind::GreyExtra:
+      if (r.bitsPerPixel == 16) {
+        for (std::uint32_t x = 0; x < n; ++x) out[x] = r.table[in[std::size_t(x) * 2]];
+      } else {
+        for (std::uint32_t x = 0; x < n; ++x) out[x] = r.table[in16[std::size_t(x) * 2] >> 8];
+      }
       return;
     case RowKind::Cmyk8:
       // libtiff's conversion: each of C, M, Y taken off what K leaves, truncated.

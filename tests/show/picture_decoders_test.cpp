@@ -74,14 +74,15 @@ class PictureDecoders : public ::testing::Test {
   fs::path write(const std::string& name, const std::string& bytes) { return scratch_.write(name, bytes); }
 
   // Loads the bytes at full size and at each of `drawn`, and compares with
-  // Qt's picture: exactly at full size and where rows pass in order, within
-  // one step where interlaced rows are summed out of order.
+  // Qt's picture of them (or of `reference`, the same pixels stored so that
+  // Qt reads them right): exactly at full size and where rows pass in
+  // order, within one step where interlaced rows are summed out of order.
   void expectAsQt(const std::string& name, const std::string& bytes, PictureFormat f,
-                  std::initializer_list<Size> drawn, int tolerance) {
+                  std::initializer_list<Size> drawn, int tolerance, const std::string& reference = {}) {
     const fs::path p = write(name, bytes);
     for (const Size d : drawn) {
       SCOPED_TRACE(name + " drawn " + std::to_string(d.width) + "x" + std::to_string(d.height));
-      const std::optional<Bitmap32> expected = qtReference(bytes, f, d);
+      const std::optional<Bitmap32> expected = qtReference(reference.empty() ? bytes : reference, f, d);
       ASSERT_TRUE(expected) << "Qt reads it";
       Bitmap32 out;
       EXPECT_EQ(PictureLoader().load(p, f, out, d), PictureLoader().probe(p, f));
@@ -278,7 +279,10 @@ std::vector<std::uint16_t> colourMap(int bits) {
 // Layouts beyond 8-bit RGB and grey strips, each as Qt's reader makes it:
 // tiles (edge tiles cut by the picture's size), 16-bit samples, colour
 // maps, bilevel and few-bit grey, CMYK, YCbCr in JPEG, separate planes;
-// alpha of every kind.
+// alpha of every kind. Tiles of grey with an extra sample, whose edge
+// tiles libtiff's conversion misplaces (it steps over a tile's unused
+// columns as if each pixel were one sample), show what Qt shows of the same
+// pixels in strips.
 TEST_F(PictureDecoders, TiffsOfEveryLayoutAsQtDecodesThem) {
   using L = testing::TiffLayout;
   constexpr std::uint16_t kGrey = PHOTOMETRIC_MINISBLACK;
@@ -287,6 +291,7 @@ TEST_F(PictureDecoders, TiffsOfEveryLayoutAsQtDecodesThem) {
   struct Case {
     const char* name;
     L layout;
+    bool qtMisplacesEdgeTiles = false;
   };
   const Case cases[] = {
       {"tiled RGB", {.tile = kTile}},
@@ -295,7 +300,9 @@ TEST_F(PictureDecoders, TiffsOfEveryLayoutAsQtDecodesThem) {
       {"tiled RGB with premultiplied alpha", {.samples = 4, .extra = kAssoc, .orientation = 6, .tile = kTile}},
       {"tiled RGB with unspecified alpha", {.samples = 4, .extra = kAny, .tile = kTile}},
       {"tiled grey", {.samples = 1, .photometric = kGrey, .tile = kWide}},
-      {"tiled grey with alpha", {.samples = 2, .photometric = kGrey, .extra = kUnassoc, .tile = kTile}},
+      {"tiled grey with alpha", {.samples = 2, .photometric = kGrey, .extra = kUnassoc, .tile = kTile}, true},
+      {"tiled 16-bit grey with alpha, white is zero",
+       {.samples = 2, .bits = 16, .photometric = PHOTOMETRIC_MINISWHITE, .extra = kUnassoc, .tile = kWide}, true},
       {"strips of grey with alpha", {.samples = 2, .photometric = kGrey, .extra = kUnassoc}},
       {"strips of four samples, no extra tag", {.samples = 4, .rowsPerStrip = 7}},
       {"strips of RGB with unspecified alpha", {.samples = 4, .extra = kAny, .rowsPerStrip = 3}},
@@ -342,13 +349,17 @@ TEST_F(PictureDecoders, TiffsOfEveryLayoutAsQtDecodesThem) {
       {"RGB with alpha in separate planes, tiles",
        {.samples = 4, .extra = kUnassoc, .tile = kTile, .planar = PLANARCONFIG_SEPARATE}},
   };
-  for (const Case& c : cases) {
+  const auto tiff = [&](const L& layout) {
     const fs::path file = scratch_.path() / "p.tif";
-    const int bits = c.layout.bits;
-    testing::writeTiff(file, {41, 29}, c.layout, [&](int x, int y, int s) { return tiffSample(x, y, s, bits); });
+    testing::writeTiff(file, {41, 29}, layout, [&](int x, int y, int s) { return tiffSample(x, y, s, layout.bits); });
     std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    expectAsQt(std::string(c.name) + ".tif", bytes, PictureFormat::Tiff, {Size{}, Size{9, 7}, Size{40, 12}}, 0);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  for (const Case& c : cases) {
+    L strips = c.layout;
+    strips.tile = {};
+    expectAsQt(std::string(c.name) + ".tif", tiff(c.layout), PictureFormat::Tiff, {Size{}, Size{9, 7}, Size{40, 12}}, 0,
+               c.qtMisplacesEdgeTiles ? tiff(strips) : std::string());
   }
 }
 
