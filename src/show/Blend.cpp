@@ -88,12 +88,23 @@ void blendClipped(const Source& picture, Bitmap32& target, Rect rect, const Sour
               mask->pixels.height());
   }
 
+  // Drawn at its own width, each destination pixel reads one source pixel
+  // (every weight 0): a row read at a weight of 0 too is the source row, made
+  // opaque. That is the usual draw of a picture decoded at its drawn size.
+  const int n = clip.width();
+  const bool columnsUnscaled = std::all_of(pic.cols.begin(), pic.cols.end(), [&](const Tap& t) {
+    return t.w == 0 && t.i0 == pic.cols.front().i0 + int(&t - pic.cols.data());
+  });
   for (int y = clip.top; y < clip.bottom; ++y) {
     const Tap ty = pic.rows[std::size_t(y - clip.top)];
     const Pixel* p0 = picture.pixels.scanline(ty.i0);
     const Pixel* p1 = picture.pixels.scanline(ty.i1);
     Pixel* out = target.scanline(y) + clip.left;
-    const int n = clip.width();
+    if (!mask && columnsUnscaled && ty.w == 0) {
+      const Pixel* in = p0 + pic.cols.front().i0;
+      for (int i = 0; i < n; ++i) out[i] = 0xFF000000u | in[i];
+      continue;
+    }
     if (!mask) {
       for (int i = 0; i < n; ++i) {
         const Tap tx = pic.cols[std::size_t(i)];

@@ -73,6 +73,68 @@ TEST(BlendPicture, BilinearScalingAndClipping) {
   EXPECT_EQ(u, Bitmap32(10, 10, kBackground));
 }
 
+// Pixels of every kind, alpha included, each unlike its neighbours.
+Bitmap32 patterned(int w, int h) {
+  Bitmap32 b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.setPixel(x, y, 0x9E3779B9u * Pixel(y * w + x + 1));
+  return b;
+}
+
+Pixel opaque(Pixel p) { return 0xFF000000u | p; }
+
+// Drawn at its own size, a picture (or the part of one that is held) is
+// copied pixel for pixel and made opaque, wherever the draw is clipped;
+// outside the draw the target keeps its pixels.
+TEST(BlendPicture, AtItsOwnSizeIsAnOpaqueCopy) {
+  struct Case {
+    const char* what;
+    Size target;
+    Rect rect;        // where the whole picture is drawn
+    Size whole;       // the whole picture
+    Rect held;        // the part held, in the whole picture
+  };
+  const Case cases[] = {
+      {"inside", {20, 12}, {3, 2, 16, 11}, {13, 9}, {0, 0, 13, 9}},
+      {"over every edge", {10, 8}, {-4, -3, 12, 10}, {16, 13}, {0, 0, 16, 13}},
+      {"a part of a larger picture", {6, 4}, {-3, -2, 9, 8}, {12, 10}, {3, 2, 9, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PicturePart part{patterned(c.held.width(), c.held.height()), {c.held.left, c.held.top}, c.whole};
+    Bitmap32 target(c.target.width, c.target.height, kBackground);
+    BlendPicture(part, target, c.rect);
+    for (int y = 0; y < c.target.height; ++y)
+      for (int x = 0; x < c.target.width; ++x) {
+        const Point p{x - c.rect.left - c.held.left, y - c.rect.top - c.held.top};
+        const bool drawn = c.rect.contains({x, y});
+        ASSERT_EQ(target.pixel(x, y), drawn ? opaque(part.pixels.pixel(p.x, p.y)) : kBackground) << x << "," << y;
+      }
+  }
+}
+
+// Drawn at its own width but twice its height, the first and last rows are
+// the picture's own; those between mix its two rows by a quarter and three
+// quarters (the bilinear rule).
+TEST(BlendPicture, AtItsOwnWidthRowsInBetweenAreMixed) {
+  const Bitmap32 picture = patterned(3, 2);
+  Bitmap32 target(3, 4, kBackground);
+  BlendPicture(picture, target, {0, 0, 3, 4});
+  auto mix = [](Pixel a, Pixel b, unsigned w) {
+    Pixel out = 0xFF000000u;
+    for (int shift : {0, 8, 16})
+      out |= ((((a >> shift) & 0xFF) * (256 - w) + ((b >> shift) & 0xFF) * w) >> 8) << shift;
+    return out;
+  };
+  for (int x = 0; x < 3; ++x) {
+    const Pixel top = picture.pixel(x, 0), bottom = picture.pixel(x, 1);
+    EXPECT_EQ(target.pixel(x, 0), opaque(top));
+    EXPECT_EQ(target.pixel(x, 1), mix(top, bottom, 64));
+    EXPECT_EQ(target.pixel(x, 2), mix(top, bottom, 192));
+    EXPECT_EQ(target.pixel(x, 3), opaque(bottom));
+  }
+}
+
 TEST(StretchDrawSmooth, StaysInsideTheArea) {
   Bitmap32 canvas(20, 20, kBackground);
   StretchDrawSmooth(Bitmap32(4, 4, kPicture), canvas, {0, 0, 20, 20}, 10, 5);
