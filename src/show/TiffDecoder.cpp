@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,9 +11,16 @@
 
 #include "show/Blend.h"
 #include "show/PictureLoader.h"
+#include "show/TiffSamples.h"
 
 namespace lantern {
 namespace {
+
+using tiff::Fields;
+using tiff::QtForm;
+using tiff::RowFormat;
+
+[[noreturn]] void damaged() { throw PictureError("TIFF: damaged picture data"); }
 
 // One band of rows converted by libtiff is held at a time; taller strips go
 // elsewhere.
@@ -98,284 +104,6 @@ struct Reader {
   static int map(thandle_t, void**, toff_t*) { return 0; }
   static void unmap(thandle_t, void*, toff_t) {}
 };
-
-// The tags that decide how the samples are read and converted.
-struct Fields {
-  std::uint16_t bits = 1, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
-  int extra = -1;  // the first extra sample's kind (EXTRASAMPLE_*), or no such tag
-  bool tiled = false;
-  std::uint32_t tileWidth = 0;
-  std::uint32_t band = 1;  // rows per strip, or per tile
-};
-
-Fields fieldsOf(TIFF* tif, std::uint32_t height) {
-  Fields f;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &f.bits);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &f.samples);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &f.planar);
-  if (!TIFFGetField(tif, TIFFTAG_SAMPLEFORMAT, &f.format)) f.format = SAMPLEFORMAT_UINT;
-  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &f.photometric)) throw PictureError("TIFF: no photometric interpretation");
-  std::uint16_t count = 0;
-  std::uint16_t* kinds = nullptr;
-  if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &kinds) && count > 0) f.extra = kinds[0];
-  f.tiled = TIFFIsTiled(tif);
-  if (f.tiled) {
-    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &f.tileWidth);
-    TIFFGetField(tif, TIFFTAG_TILELENGTH, &f.band);
-  } else {
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &f.band);
-  }
-  f.band = std::clamp<std::uint32_t>(f.band, 1, height);
-  return f;
-}
-
-// What Qt's reader makes of a layout, which decides how its samples become
-// pixels: bilevel, 8-bit grey or colour-mapped and 16-bit samples read as
-// they are and converted by Qt; every other layout converted by libtiff to
-// 8-bit RGBA, then taken as opaque, straight or premultiplied.
-enum class QtForm { Mono, Grey8, Indexed8, Grey16, Rgbx64, Rgba64, Rgba64Premultiplied, Float, Rgb32, Argb32, Argb32Premultiplied };
-
-QtForm qtFormOf(const Fields& f) {
-  const bool grey = f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE;
-  const bool fp = f.format == SAMPLEFORMAT_IEEEFP;
-  if (grey && f.bits == 1 && f.samples == 1) return QtForm::Mono;
-  if (f.photometric == PHOTOMETRIC_MINISBLACK && f.bits == 8 && f.samples == 1) return QtForm::Grey8;
-  if (f.photometric == PHOTOMETRIC_MINISBLACK && f.bits == 16 && f.samples == 1 && !fp) return QtForm::Grey16;
-  if ((grey || f.photometric == PHOTOMETRIC_PALETTE) && f.bits == 8 && f.samples == 1) return QtForm::Indexed8;
-  if (f.samples < 4) {
-    const bool regular = f.samples != 2 && (f.photometric == PHOTOMETRIC_RGB || f.photometric == PHOTOMETRIC_MINISBLACK);
-    if (regular && f.bits == 16) return fp ? QtForm::Float : QtForm::Rgbx64;
-    if (regular && f.bits == 32 && fp) return QtForm::Float;
-    return QtForm::Rgb32;
-  }
-  // An absent or unspecified extra sample is taken as straight alpha.
-  const bool straight = f.extra < 0 || f.extra == EXTRASAMPLE_UNSPECIFIED;
-  if (f.photometric == PHOTOMETRIC_RGB && (f.bits == 16 || (f.bits == 32 && fp))) {
-    if (fp) return QtForm::Float;
-    return straight || f.extra == EXTRASAMPLE_UNASSALPHA ? QtForm::Rgba64 : QtForm::Rgba64Premultiplied;
-  }
-  return straight ? QtForm::Argb32 : QtForm::Argb32Premultiplied;
-}
-
-// Layouts whose stored rows we convert ourselves, exactly as the picture
-// Qt's reader makes of them: a value of 1 to 8 bits looked up in a table
-// (grey, colour map), grey with extra samples (libtiff's grey, opaque in
-// Qt's picture), 8-bit RGB (and YCbCr that libjpeg turns into RGB), RGBA
-// and CMYK, 16-bit grey, RGB and RGBA.
-enum class RowKind { Indexed, GreyExtra, Rgb8, Rgba8, Cmyk8, Grey16, Rgb16, Rgba16 };
-// How alpha samples become premultiplied alpha: ignored; taken as
-// premultiplied already; premultiplied (by Qt, after libtiff passed them
-// through); premultiplied by libtiff's 8-bit rule (then taken as they are).
-enum class AlphaRule { Opaque, Premultiplied, Straight, LibraryPremultiplies };
-
-struct RowFormat {
-  RowKind kind = RowKind::Indexed;
-  int bitsPerPixel = 8;
-  AlphaRule alpha = AlphaRule::Opaque;
-  std::array<Pixel, 256> table{};  // Indexed: the colour of each value
-};
-
-// 16 bits to 8, rounded, as Qt converts 16-bit pictures.
-inline Pixel to8(std::uint32_t v) { return (v + 128) / 257; }
-// c * a / 65535 rounded, as Qt premultiplies 16-bit pixels.
-inline std::uint32_t times16(std::uint32_t c, std::uint32_t a) {
-  const std::uint32_t t = c * a;
-  return (t + (t >> 16) + 0x8000) >> 16;
-}
-
-// libtiff's table of a colour map of fewer than 8 bits: 16-bit entries
-// take their high byte, but a map whose entries all stay below 256 is taken
-// as one of 8-bit entries.
-std::array<Pixel, 256> libraryColourMap(const std::uint16_t* red, const std::uint16_t* green,
-                                        const std::uint16_t* blue, int bits) {
-  const std::size_t n = std::size_t(1) << bits;
-  bool wide = false;
-  for (std::size_t i = 0; i < n; ++i) wide = wide || red[i] >= 256 || green[i] >= 256 || blue[i] >= 256;
-  const int shift = wide ? 8 : 0;
-  std::array<Pixel, 256> table{};
-  for (std::size_t i = 0; i < n; ++i)
-    table[i] = 0xFF000000u | Pixel(red[i] >> shift) << 16 | Pixel(green[i] >> shift) << 8 | Pixel(blue[i] >> shift);
-  return table;
-}
-
-// Our own conversion for the layout, or nullopt where libtiff's RGBA
-// conversion (or Qt) reads it. Throws PictureError where Qt's reader fails.
-// YCbCr in JPEG is set to come out of libjpeg as RGB, as libtiff's RGBA
-// conversion sets it.
-std::optional<RowFormat> rowFormatOf(TIFF* tif, const Fields& f, QtForm form) {
-  const bool contig = f.samples == 1 || f.planar == PLANARCONFIG_CONTIG;
-  const bool rgb = f.photometric == PHOTOMETRIC_RGB && contig;
-  const bool packed = f.samples == 1 && (f.bits == 1 || f.bits == 2 || f.bits == 4);  // grey or colour-mapped
-  std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-  RowFormat r;
-  switch (form) {
-    case QtForm::Mono:
-      r.bitsPerPixel = 1;
-      r.table[0] = f.photometric == PHOTOMETRIC_MINISBLACK ? 0xFF000000u : 0xFFFFFFFFu;
-      r.table[1] = r.table[0] ^ 0x00FFFFFFu;
-      return r;
-    case QtForm::Grey8:
-    case QtForm::Indexed8:
-      if (f.photometric == PHOTOMETRIC_PALETTE) {
-        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
-          throw PictureError("TIFF: no colour map");
-        // The high byte of each 16-bit entry, as Qt takes it.
-        for (std::size_t i = 0; i < 256; ++i)
-          r.table[i] = 0xFF000000u | Pixel(red[i] >> 8) << 16 | Pixel(green[i] >> 8) << 8 | Pixel(blue[i] >> 8);
-      } else {
-        const bool white0 = f.photometric == PHOTOMETRIC_MINISWHITE;
-        for (Pixel i = 0; i < 256; ++i) r.table[i] = 0xFF000000u | (white0 ? 255 - i : i) * 0x010101u;
-      }
-      return r;
-    case QtForm::Grey16:
-      r.kind = RowKind::Grey16;
-      r.bitsPerPixel = 16;
-      return r;
-    case QtForm::Rgbx64:
-      if (!rgb || f.samples != 3) return std::nullopt;
-      r.kind = RowKind::Rgb16;
-      r.bitsPerPixel = 48;
-      return r;
-    case QtForm::Rgba64:
-    case QtForm::Rgba64Premultiplied:
-      if (!rgb || f.samples != 4) return std::nullopt;
-      r.kind = RowKind::Rgba16;
-      r.bitsPerPixel = 64;
-      r.alpha = form == QtForm::Rgba64 ? AlphaRule::Straight : AlphaRule::Premultiplied;
-      return r;
-    case QtForm::Rgb32:
-      if (packed && (f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE)) {
-        // libtiff's grey levels: v * 255 / most, truncated.
-        const Pixel most = (1u << f.bits) - 1;
-        r.bitsPerPixel = f.bits;
-        for (Pixel v = 0; v <= most; ++v)
-          r.table[v] = 0xFF000000u | ((f.photometric == PHOTOMETRIC_MINISWHITE ? most - v : v) * 255 / most) * 0x010101u;
-        return r;
-      }
-      if (packed && f.photometric == PHOTOMETRIC_PALETTE) {
-        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
-          throw PictureError("TIFF: no colour map");
-        r.bitsPerPixel = f.bits;
-        r.table = libraryColourMap(red, green, blue, f.bits);
-        return r;
-      }
-      if ((f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE) &&
-          f.samples == 2 && contig && (f.bits == 8 || f.bits == 16)) {
-        // libtiff takes the grey (of 16 bits, its high byte) and drops the
-        // rest: an alpha sample's colours are not premultiplied, and Qt's
-        // picture of this layout is opaque.
-        r.kind = RowKind::GreyExtra;
-        r.bitsPerPixel = 2 * f.bits;
-        for (Pixel v = 0; v < 256; ++v)
-          r.table[v] = 0xFF000000u | (f.photometric == PHOTOMETRIC_MINISWHITE ? 255 - v : v) * 0x010101u;
-        return r;
-      }
-      if (f.photometric == PHOTOMETRIC_YCBCR && f.planar == PLANARCONFIG_CONTIG && f.bits == 8 && f.samples == 3) {
-        std::uint16_t compression = COMPRESSION_NONE;
-        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-        if (compression != COMPRESSION_JPEG || !TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
-          return std::nullopt;
-      } else if (!rgb || f.bits != 8 || f.samples != 3) {
-        return std::nullopt;
-      }
-      r.kind = RowKind::Rgb8;
-      r.bitsPerPixel = 24;
-      return r;
-    case QtForm::Argb32:
-    case QtForm::Argb32Premultiplied:
-      if (f.photometric == PHOTOMETRIC_SEPARATED && f.planar == PLANARCONFIG_CONTIG && f.bits == 8 &&
-          f.samples == 4) {
-        std::uint16_t inks = INKSET_CMYK;
-        TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inks);
-        if (inks != INKSET_CMYK) return std::nullopt;
-        r.kind = RowKind::Cmyk8;
-        r.bitsPerPixel = 32;
-        return r;
-      }
-      if (!rgb || f.bits != 8 || f.samples != 4) return std::nullopt;
-      r.kind = RowKind::Rgba8;
-      r.bitsPerPixel = 32;
-      // What libtiff makes of the fourth sample (one that no tag names it
-      // takes as unspecified), then Qt of its result.
-      if (f.extra < 0 || f.extra == EXTRASAMPLE_UNSPECIFIED)
-        r.alpha = AlphaRule::Straight;
-      else if (f.extra == EXTRASAMPLE_ASSOCALPHA)
-        r.alpha = AlphaRule::Premultiplied;
-      else if (f.extra == EXTRASAMPLE_UNASSALPHA)
-        r.alpha = AlphaRule::LibraryPremultiplies;
-      return r;
-    case QtForm::Float: return std::nullopt;
-  }
-  return std::nullopt;
-}
-
-// n pixels of stored samples (a row of a strip or of a tile, from its
-// first sample) into premultiplied pixels.
-void convertRow(const RowFormat& r, const std::uint8_t* in, std::uint32_t n, Pixel* out) {
-  const auto* in16 = reinterpret_cast<const std::uint16_t*>(in);  // libtiff gives native order
-  switch (r.kind) {
-    case RowKind::Indexed:
-      if (r.bitsPerPixel == 8) {
-        for (std::uint32_t x = 0; x < n; ++x) out[x] = r.table[in[x]];
-      } else {
-        // Values packed from the high bits of each byte.
-        const std::uint32_t bits = std::uint32_t(r.bitsPerPixel), mask = (1u << bits) - 1;
-        for (std::uint32_t x = 0, at = 0; x < n; ++x, at += bits)
-          out[x] = r.table[(in[at >> 3] >> (8 - bits - (at & 7))) & mask];
-      }
-      return;
-    case RowKind::Rgb8:
-      for (std::uint32_t x = 0; x < n; ++x, in += 3)
-        out[x] = 0xFF000000u | Pixel(in[0]) << 16 | Pixel(in[1]) << 8 | in[2];
-      return;
-    case RowKind::Rgba8:
-      for (std::uint32_t x = 0; x < n; ++x, in += 4) {
-        Pixel a = in[3], c[3] = {in[0], in[1], in[2]};
-        if (r.alpha == AlphaRule::Opaque) a = 255;
-        if (r.alpha == AlphaRule::LibraryPremultiplies)
-          for (Pixel& v : c) v = (v * a + 127) / 255;
-        out[x] = a << 24 | c[0] << 16 | c[1] << 8 | c[2];
-      }
-      if (r.alpha == AlphaRule::Straight) premultiplyRow(out, int(n));
-      return;
-    case RowKind::GreyExtra:
-      if (r.bitsPerPixel == 16) {
-        for (std::uint32_t x = 0; x < n; ++x) out[x] = r.table[in[std::size_t(x) * 2]];
-      } else {
-        for (std::uint32_t x = 0; x < n; ++x) out[x] = r.table[in16[std::size_t(x) * 2] >> 8];
-      }
-      return;
-    case RowKind::Cmyk8:
-      // libtiff's conversion: each of C, M, Y taken off what K leaves, truncated.
-      for (std::uint32_t x = 0; x < n; ++x, in += 4) {
-        const Pixel k = 255 - in[3];
-        out[x] = 0xFF000000u | (k * (255 - in[0]) / 255) << 16 | (k * (255 - in[1]) / 255) << 8 |
-                 k * (255 - in[2]) / 255;
-      }
-      return;
-    case RowKind::Grey16:
-      for (std::uint32_t x = 0; x < n; ++x) out[x] = 0xFF000000u | to8(in16[x]) * 0x010101u;
-      return;
-    case RowKind::Rgb16:
-      for (std::uint32_t x = 0; x < n; ++x, in16 += 3)
-        out[x] = 0xFF000000u | to8(in16[0]) << 16 | to8(in16[1]) << 8 | to8(in16[2]);
-      return;
-    case RowKind::Rgba16:
-      for (std::uint32_t x = 0; x < n; ++x, in16 += 4) {
-        const std::uint32_t a = in16[3];
-        auto channel = [&](std::uint32_t v) { return to8(r.alpha == AlphaRule::Straight ? times16(v, a) : v); };
-        out[x] = to8(a) << 24 | channel(in16[0]) << 16 | channel(in16[1]) << 8 | channel(in16[2]);
-      }
-      return;
-  }
-}
-
-// Bytes of n pixels of that format, rows starting on a byte.
-inline std::uint64_t rowBytes(const RowFormat& r, std::uint32_t n) {
-  return (std::uint64_t(n) * std::uint64_t(r.bitsPerPixel) + 7) / 8;
-}
-
-[[noreturn]] void damaged() { throw PictureError("TIFF: damaged picture data"); }
 
 // A decoded tile, or a band of rows, held at once: larger ones are refused
 // (a tile) or left to Qt (a strip libtiff's conversion needs whole).
@@ -470,7 +198,7 @@ class DeflatedStrips {
 // are read here a piece at a time), so no strip is held whatever its height.
 void decodeStrips(TIFF* tif, payload::ByteSource& bytes, Size size, const Fields& f, const RowFormat& r,
                   PictureRows& rows) {
-  const std::size_t lineBytes = rowBytes(r, std::uint32_t(size.width));
+  const std::size_t lineBytes = tiff::rowBytes(r, std::uint32_t(size.width));
   if (TIFFScanlineSize64(tif) != lineBytes) throw PictureError("TIFF: bad row size");
   const auto raw = std::make_unique_for_overwrite<std::uint8_t[]>(lineBytes);
   std::optional<DeflatedStrips> deflated;
@@ -481,7 +209,7 @@ void decodeStrips(TIFF* tif, payload::ByteSource& bytes, Size size, const Fields
       deflated->read(std::uint32_t(y), raw.get());
     else if (TIFFReadScanline(tif, raw.get(), std::uint32_t(y), 0) < 0)
       damaged();
-    convertRow(r, raw.get(), std::uint32_t(size.width), rows.next());
+    tiff::convertRow(r, raw.get(), std::uint32_t(size.width), rows.next());
     rows.commit();
   }
 }
@@ -490,7 +218,7 @@ void decodeStrips(TIFF* tif, payload::ByteSource& bytes, Size size, const Fields
 // length, whose rows are then passed on; one tile's samples are held.
 void decodeTiles(TIFF* tif, Size size, const Fields& f, const RowFormat& r, PictureRows& rows) {
   const std::uint32_t w = std::uint32_t(size.width), h = std::uint32_t(size.height), tw = f.tileWidth;
-  const std::uint64_t tileRow = rowBytes(r, tw);
+  const std::uint64_t tileRow = tiff::rowBytes(r, tw);
   if (tw == 0 || TIFFTileRowSize64(tif) != tileRow || TIFFTileSize64(tif) < tileRow * f.band)
     throw PictureError("TIFF: bad tile size");
   checkBand(TIFFTileSize64(tif), std::uint64_t(f.band) * w);
@@ -504,7 +232,7 @@ void decodeTiles(TIFF* tif, Size size, const Fields& f, const RowFormat& r, Pict
       if (TIFFReadTile(tif, tile.get(), left, top, 0, 0) < 0) damaged();
       const std::uint32_t cols = std::min(tw, w - left);
       for (std::uint32_t i = 0; i < n; ++i)
-        convertRow(r, tile.get() + tileRow * i, cols, band.get() + std::size_t(i) * w + left);
+        tiff::convertRow(r, tile.get() + tileRow * i, cols, band.get() + std::size_t(i) * w + left);
     }
     for (std::uint32_t i = 0; i < n && !rows.partDone(); ++i) {
       std::copy_n(band.get() + std::size_t(i) * w, w, rows.next());
@@ -586,9 +314,9 @@ std::optional<Size> decodeTiff(payload::ByteSource& bytes, PictureRows& rows, st
   if (size.area() > maxPixels || size.area() > Bitmap32::kMaxPixels)
     throw PictureError("TIFF: picture too large");
 
-  const Fields fields = fieldsOf(tif.get(), h);
-  const QtForm form = qtFormOf(fields);
-  if (const std::optional<RowFormat> r = rowFormatOf(tif.get(), fields, form)) {
+  const Fields fields = tiff::fieldsOf(tif.get(), h);
+  const QtForm form = tiff::qtFormOf(fields);
+  if (const std::optional<RowFormat> r = tiff::rowFormatOf(tif.get(), fields, form)) {
     if (fields.tiled)
       decodeTiles(tif.get(), size, fields, *r, rows);
     else
