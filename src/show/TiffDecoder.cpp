@@ -249,7 +249,7 @@ bool stripsHoldTheirRows(TIFF* tif, std::uint32_t height, std::uint32_t band) {
   const std::uint32_t perImage = (height + band - 1) / band;
   for (std::uint32_t i = 0, n = TIFFNumberOfStrips(tif); i < n; ++i) {
     const std::uint32_t top = (i % perImage) * band;
-    if (TIFFGetStrileByteCount(tif, i) * kMostExpansion < TIFFVStripSize64(tif, std::min(band, height - top)))
+    if (TIFFGetStrileByteCount(tif, i) < TIFFVStripSize64(tif, std::min(band, height - top)) / kMostExpansion)
       return false;
   }
   return true;
