@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/ColumnGather.h"
+
 namespace lantern {
 
 void copyRect(Bitmap32& dst, Point dstAt, const Bitmap32& src, Rect srcRect) {
@@ -62,6 +64,9 @@ void stretchRect(Bitmap32& dst, Rect dstRect, const Bitmap32& src, Rect srcRect,
     lookup[std::size_t(x - clip.left)] = std::clamp(sx, 0, src.width() - 1);
   }
   const int* const columns = lookup.data();  // this thread's, also for a helper
+  // Within one picture a row may be written while it is read: one pixel at
+  // a time, in order.
+  const GatherPath path = &dst == &src ? GatherPath::Plain : GatherPath::Fast;
   // The rows a few ahead are fetched early: a frame drawn at its pace finds
   // both pictures out of the cache, and the gathered source columns are not
   // a run the processor's own prefetcher follows. Every cache line a source
@@ -92,7 +97,7 @@ void stretchRect(Bitmap32& dst, Rect dstRect, const Bitmap32& src, Rect srcRect,
         std::memcpy(out, out - dst.pitch(), rowBytes);
         continue;
       }
-      for (int i = 0; i < width; ++i) out[i] = in[columns[i]];
+      gatherColumns(out, in, src.width(), columns, width, path);
       previousIn = in;
     }
   };
