@@ -4,8 +4,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -112,53 +114,154 @@ void checkBand(std::uint64_t tileBytes, std::uint64_t bandPixels) {
     throw PictureError("TIFF: tiles too large");
 }
 
-// Deflated strips, their stored bytes read a piece at a time and inflated
-// a row at a time: libtiff would hold a strip's stored bytes whole (all of
-// a single-strip file's). Rows come as libtiff gives them: the horizontal
-// predictor undone, 16-bit samples in this machine's order.
-class DeflatedStrips {
+// LZW codes as TIFF writes them (high bits first, 9 to 12 bits, one bit
+// more one code early), decoded as they are read: the strings of a code
+// that do not fit the bytes asked for wait for the next ask.
+class LzwCodes {
  public:
-  // Whether the strips are deflated in a way read here.
-  static bool fit(TIFF* tif, const Fields& f) {
+  static constexpr int kClear = 256, kEnd = 257;
+
+  void reset() {
+    bits_ = 0;
+    held_ = 0;
+    restart();
+    pending_ = pendingEnd_ = 0;
+  }
+
+  // Fills n bytes, taking stored bytes from next() (0 when there are none
+  // left); false for damaged codes or codes that end too soon.
+  template <typename Next>
+  bool decode(std::uint8_t* out, std::size_t n, Next&& next) {
+    for (std::size_t done = 0; done < n;) {
+      if (pending_ < pendingEnd_) {
+        const std::size_t k = std::min(n - done, pendingEnd_ - pending_);
+        std::copy_n(string_.data() + pending_, k, out + done);
+        pending_ += k;
+        done += k;
+        continue;
+      }
+      while (held_ < width_) {
+        const int byte = next();
+        if (byte < 0) return false;
+        bits_ = bits_ << 8 | std::uint32_t(byte);
+        held_ += 8;
+      }
+      const int code = int(bits_ >> (held_ - width_)) & ((1 << width_) - 1);
+      held_ -= width_;
+      if (code == kClear) {
+        restart();
+        continue;
+      }
+      if (code == kEnd) return false;
+      if (previous_ < 0) {
+        if (code > 255) return false;
+        emit(code);
+      } else if (code < free_) {
+        emit(code);
+        add(previous_, string_[0]);
+      } else if (code == free_ && free_ < 4096) {
+        add(previous_, first_[std::size_t(previous_)]);
+        emit(code);
+      } else {
+        return false;
+      }
+      previous_ = code;
+    }
+    return true;
+  }
+
+ private:
+  void restart() {
+    width_ = 9;
+    free_ = 258;
+    previous_ = -1;
+  }
+  void add(int prefix, std::uint8_t last) {
+    if (free_ >= 4096) return;
+    prefix_[std::size_t(free_)] = std::uint16_t(prefix);
+    last_[std::size_t(free_)] = last;
+    first_[std::size_t(free_)] = first_[std::size_t(prefix)];
+    length_[std::size_t(free_)] = std::uint16_t(length_[std::size_t(prefix)] + 1);
+    ++free_;
+    if (free_ >= (1 << width_) - 1 && width_ < 12) ++width_;
+  }
+  // The string of a code into string_, to be handed out.
+  void emit(int code) {
+    const std::size_t n = code < 256 ? 1 : length_[std::size_t(code)];
+    for (std::size_t i = n; i-- > 0;) {
+      string_[i] = code < 256 ? std::uint8_t(code) : last_[std::size_t(code)];
+      if (code >= 256) code = prefix_[std::size_t(code)];
+    }
+    pending_ = 0;
+    pendingEnd_ = n;
+  }
+
+  std::uint32_t bits_ = 0;
+  int held_ = 0, width_ = 9, free_ = 258, previous_ = -1;
+  std::array<std::uint16_t, 4096> prefix_{}, length_ = lengths();
+  std::array<std::uint8_t, 4096> last_{}, first_ = firsts();
+  std::array<std::uint8_t, 4096> string_{};
+  std::size_t pending_ = 0, pendingEnd_ = 0;
+
+  static std::array<std::uint16_t, 4096> lengths() {
+    std::array<std::uint16_t, 4096> a{};
+    a.fill(1);
+    return a;
+  }
+  static std::array<std::uint8_t, 4096> firsts() {
+    std::array<std::uint8_t, 4096> a{};
+    for (int i = 0; i < 256; ++i) a[std::size_t(i)] = std::uint8_t(i);
+    return a;
+  }
+};
+
+// Strips deflated or LZW-coded, their stored bytes read a piece at a time
+// and decoded a row at a time: libtiff would hold a strip's stored bytes
+// whole (all of a single-strip file's). Rows come as libtiff gives them:
+// the horizontal predictor undone, 16-bit samples in this machine's order.
+class StreamedStrips {
+ public:
+  // Whether the strips are coded in a way read here (LZW of the old,
+  // low-bits-first kind is left to libtiff).
+  static bool fit(TIFF* tif, payload::ByteSource& bytes, const Fields& f) {
     std::uint16_t compression = COMPRESSION_NONE, predictor = PREDICTOR_NONE, order = FILLORDER_MSB2LSB;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PREDICTOR, &predictor);
     TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &order);
-    return (compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE) &&
-           order == FILLORDER_MSB2LSB && (f.samples == 1 || f.planar == PLANARCONFIG_CONTIG) &&
-           (predictor == PREDICTOR_NONE ||
-            (predictor == PREDICTOR_HORIZONTAL && (f.bits == 8 || f.bits == 16)));
+    const bool laidOut = order == FILLORDER_MSB2LSB && (f.samples == 1 || f.planar == PLANARCONFIG_CONTIG) &&
+                         (predictor == PREDICTOR_NONE ||
+                          (predictor == PREDICTOR_HORIZONTAL && (f.bits == 8 || f.bits == 16)));
+    if (!laidOut) return false;
+    if (compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE) return true;
+    if (compression != COMPRESSION_LZW) return false;
+    std::uint8_t first = 0;
+    const std::span<std::uint8_t> into(&first, 1);
+    return bytes.readAt(std::int64_t(TIFFGetStrileOffset(tif, 0)), into) == 1 && first == 0x80;  // a clear code
   }
 
-  DeflatedStrips(TIFF* tif, payload::ByteSource& bytes, const Fields& f, std::size_t rowBytes)
+  StreamedStrips(TIFF* tif, payload::ByteSource& bytes, const Fields& f, std::size_t rowBytes)
       : tif_(tif), bytes_(bytes), band_(f.band), rowBytes_(rowBytes), bits_(f.bits), samples_(f.samples) {
-    std::uint16_t predictor = PREDICTOR_NONE;
+    std::uint16_t compression = COMPRESSION_NONE, predictor = PREDICTOR_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PREDICTOR, &predictor);
+    lzw_ = compression == COMPRESSION_LZW;
     differences_ = predictor == PREDICTOR_HORIZONTAL;
     swapped_ = bits_ == 16 && TIFFIsByteSwapped(tif);
-    if (inflateInit(&z_) != Z_OK) throw PictureError("TIFF: out of memory");
+    if (lzw_)
+      codes_ = std::make_unique<LzwCodes>();
+    else if (inflateInit(&z_) != Z_OK)
+      throw PictureError("TIFF: out of memory");
   }
-  ~DeflatedStrips() { inflateEnd(&z_); }
-  DeflatedStrips(const DeflatedStrips&) = delete;
-  DeflatedStrips& operator=(const DeflatedStrips&) = delete;
+  ~StreamedStrips() {
+    if (!lzw_) inflateEnd(&z_);
+  }
+  StreamedStrips(const StreamedStrips&) = delete;
+  StreamedStrips& operator=(const StreamedStrips&) = delete;
 
   // Row y, rows taken in order.
   void read(std::uint32_t y, std::uint8_t* row) {
     if (y / band_ != strip_) start(y / band_);
-    z_.next_out = row;
-    z_.avail_out = uInt(rowBytes_);
-    while (z_.avail_out > 0) {
-      if (z_.avail_in == 0) {
-        const std::size_t n = std::size_t(std::min<std::uint64_t>(in_.size(), end_ - at_));
-        const std::size_t got = n ? bytes_.readAt(std::int64_t(at_), {in_.data(), n}) : 0;
-        if (got == 0) damaged();
-        at_ += got;
-        z_.next_in = in_.data();
-        z_.avail_in = uInt(got);
-      }
-      const int status = inflate(&z_, Z_NO_FLUSH);
-      if (status != Z_OK && !(status == Z_STREAM_END && z_.avail_out == 0)) damaged();
-    }
+    if (lzw_ ? !codes_->decode(row, rowBytes_, [this] { return nextByte(); }) : !inflateRow(row)) damaged();
     if (bits_ == 16) {
       auto* v = reinterpret_cast<std::uint16_t*>(row);
       const std::size_t n = rowBytes_ / 2;
@@ -177,8 +280,40 @@ class DeflatedStrips {
     strip_ = strip;
     at_ = TIFFGetStrileOffset(tif_, strip);
     end_ = at_ + TIFFGetStrileByteCount(tif_, strip);
-    if (end_ < at_ || inflateReset(&z_) != Z_OK) damaged();
+    if (end_ < at_) damaged();
+    inStart_ = inEnd_ = 0;
+    if (lzw_)
+      codes_->reset();
+    else if (inflateReset(&z_) != Z_OK)
+      damaged();
     z_.avail_in = 0;
+  }
+  // The next piece of the strip's stored bytes into in_; false at its end.
+  bool refill() {
+    const std::size_t n = std::size_t(std::min<std::uint64_t>(in_.size(), end_ - at_));
+    const std::size_t got = n ? bytes_.readAt(std::int64_t(at_), {in_.data(), n}) : 0;
+    at_ += got;
+    inStart_ = 0;
+    inEnd_ = got;
+    return got > 0;
+  }
+  int nextByte() {
+    if (inStart_ == inEnd_ && !refill()) return -1;
+    return in_[inStart_++];
+  }
+  bool inflateRow(std::uint8_t* row) {
+    z_.next_out = row;
+    z_.avail_out = uInt(rowBytes_);
+    while (z_.avail_out > 0) {
+      if (z_.avail_in == 0) {
+        if (!refill()) return false;
+        z_.next_in = in_.data();
+        z_.avail_in = uInt(inEnd_);
+      }
+      const int status = inflate(&z_, Z_NO_FLUSH);
+      if (status != Z_OK && !(status == Z_STREAM_END && z_.avail_out == 0)) return false;
+    }
+    return true;
   }
 
   TIFF* tif_;
@@ -187,26 +322,29 @@ class DeflatedStrips {
   std::size_t rowBytes_;
   int bits_;
   std::size_t samples_;
-  bool differences_ = false, swapped_ = false;
+  bool lzw_ = false, differences_ = false, swapped_ = false;
   z_stream z_{};
+  std::unique_ptr<LzwCodes> codes_;
   std::uint32_t strip_ = UINT32_MAX;
   std::uint64_t at_ = 0, end_ = 0;
   std::vector<std::uint8_t> in_ = std::vector<std::uint8_t>(std::size_t(64) << 10);
+  std::size_t inStart_ = 0, inEnd_ = 0;
 };
 
-// Strips: a row at a time (libtiff decodes a strip in order; deflated ones
-// are read here a piece at a time), so no strip is held whatever its height.
+// Strips: a row at a time (libtiff decodes a strip in order; deflated and
+// LZW-coded ones are read here a piece at a time), so no strip is held
+// whatever its height.
 void decodeStrips(TIFF* tif, payload::ByteSource& bytes, Size size, const Fields& f, const RowFormat& r,
                   PictureRows& rows) {
   const std::size_t lineBytes = tiff::rowBytes(r, std::uint32_t(size.width));
   if (TIFFScanlineSize64(tif) != lineBytes) throw PictureError("TIFF: bad row size");
   const auto raw = std::make_unique_for_overwrite<std::uint8_t[]>(lineBytes);
-  std::optional<DeflatedStrips> deflated;
-  if (DeflatedStrips::fit(tif, f)) deflated.emplace(tif, bytes, f, lineBytes);
+  std::optional<StreamedStrips> streamed;
+  if (StreamedStrips::fit(tif, bytes, f)) streamed.emplace(tif, bytes, f, lineBytes);
   rows.begin(size);
   for (int y = 0; y < size.height && !rows.partDone(); ++y) {
-    if (deflated)
-      deflated->read(std::uint32_t(y), raw.get());
+    if (streamed)
+      streamed->read(std::uint32_t(y), raw.get());
     else if (TIFFReadScanline(tif, raw.get(), std::uint32_t(y), 0) < 0)
       damaged();
     tiff::convertRow(r, raw.get(), std::uint32_t(size.width), rows.next());

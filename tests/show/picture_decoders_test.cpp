@@ -324,6 +324,8 @@ TEST_F(PictureDecoders, TiffsOfEveryLayoutAsQtDecodesThem) {
       {"16-bit grey tiles, big-endian",
        {.samples = 1, .bits = 16, .photometric = kGrey, .tile = kTile, .bigEndian = true}},
       {"RGB in LZW strips", {.compression = COMPRESSION_LZW, .predictor = PREDICTOR_HORIZONTAL}},
+      {"16-bit RGB in one LZW strip, big-endian",
+       {.bits = 16, .rowsPerStrip = 29, .compression = COMPRESSION_LZW, .bigEndian = true}},
       {"grey in uncompressed strips", {.samples = 1, .photometric = kGrey, .compression = COMPRESSION_NONE}},
       {"8-bit palette", {.samples = 1, .photometric = PHOTOMETRIC_PALETTE, .colormap = colourMap(8)}},
       {"8-bit palette tiles",

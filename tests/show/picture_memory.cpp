@@ -235,8 +235,9 @@ TEST_F(PictureMemory, RealHugePngFittedToTheScreenStaysSmall) {
 
 // Real 6000 x 6000 TIFFs (144 MB whole) fitted to the screen: stored
 // bottom-up by their tag in strips of 16 rows, in one deflated strip read a
-// row at a time, in tiles, and of 16-bit samples or a colour map in one
-// strip (which Qt would hold whole at 288 and 36 MB, then convert).
+// row at a time, in tiles, and of 16-bit samples, LZW codes or a colour
+// map in one strip (Qt would hold the 16-bit and colour-mapped ones whole,
+// at 288 and 36 MB, and libtiff an LZW strip's stored bytes).
 TEST_F(PictureMemory, TiffsOfAnyLayoutFittedToTheScreenStaySmall) {
   using L = testing::TiffLayout;
   struct Case {
@@ -250,6 +251,7 @@ TEST_F(PictureMemory, TiffsOfAnyLayoutFittedToTheScreenStaySmall) {
       {"tiles of 256", {.tile = {256, 256}}},
       {"tiles of 512 with alpha", {.samples = 4, .extra = EXTRASAMPLE_UNASSALPHA, .tile = {512, 512}}},
       {"16-bit samples in one strip", {.bits = 16, .rowsPerStrip = 6000}},
+      {"LZW in one strip", {.rowsPerStrip = 6000, .compression = COMPRESSION_LZW}},
       {"colour map in one strip",
        {.samples = 1, .bits = 1, .photometric = PHOTOMETRIC_PALETTE, .rowsPerStrip = 6000, .colormap = map}},
   };

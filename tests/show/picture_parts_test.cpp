@@ -195,6 +195,7 @@ TEST_F(PictureParts, DamageBelowTheShownPartFailsNothing) {
       {"png", PictureFormat::Png, testing::pngBytes(kOwn, patternPixel, false, true), DamagedData::Tolerate},
       {"jpeg", PictureFormat::Jpeg, qtBytes(kOwn, "jpeg"), DamagedData::Refuse},
       {"tiff strips", PictureFormat::Tiff, tiff({}), DamagedData::Tolerate, true},
+      {"tiff LZW strips", PictureFormat::Tiff, tiff({.compression = COMPRESSION_LZW}), DamagedData::Tolerate, true},
       {"tiff tiles", PictureFormat::Tiff, tiff({.tile = {16, 16}}), DamagedData::Tolerate, true},
       {"tiff tiles through libtiff's conversion", PictureFormat::Tiff,
        tiff({.samples = 4, .photometric = PHOTOMETRIC_SEPARATED, .tile = {16, 16}}), DamagedData::Tolerate, true},
