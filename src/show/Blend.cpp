@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/CpuClones.h"
+
 namespace lantern {
 namespace {
 
@@ -70,6 +72,37 @@ struct Taps {
   std::vector<Tap> cols, rows;
 };
 
+// The four neighbours of each pixel of a destination row, gathered from the
+// two source rows, and the columns' weights: mixed in one pass that the
+// compiler runs several pixels at a time.
+struct Neighbours {
+  std::vector<Pixel> top0, top1, bottom0, bottom1;
+  std::vector<unsigned> weight;
+
+  void prepare(const std::vector<Tap>& cols) {
+    const std::size_t n = cols.size();
+    top0.resize(n);
+    top1.resize(n);
+    bottom0.resize(n);
+    bottom1.resize(n);
+    weight.resize(n);
+    for (std::size_t i = 0; i < n; ++i) weight[i] = cols[i].w;
+  }
+};
+
+LS_CPU_CLONES void mixRow(Pixel* __restrict out, const Neighbours& near, unsigned wy, int n) {
+  const Pixel* __restrict t0 = near.top0.data();
+  const Pixel* __restrict t1 = near.top1.data();
+  const Pixel* __restrict b0 = near.bottom0.data();
+  const Pixel* __restrict b1 = near.bottom1.data();
+  const unsigned* __restrict w = near.weight.data();
+  for (int i = 0; i < n; ++i) {
+    const Pixel top = lerpRGB(t0[i], t1[i], w[i]);
+    const Pixel bottom = lerpRGB(b0[i], b1[i], w[i]);
+    out[i] = 0xFF000000u | lerpRGB(top, bottom, wy);
+  }
+}
+
 void blendClipped(const Source& picture, Bitmap32& target, Rect rect, const Source* mask, Rect clip) {
   if (rect.isEmpty() || picture.whole.isEmpty()) return;
   if (mask && mask->whole.isEmpty()) return;  // an empty mask shows nothing
@@ -77,6 +110,7 @@ void blendClipped(const Source& picture, Bitmap32& target, Rect rect, const Sour
   if (clip.isEmpty() || picture.pixels.isEmpty() || (mask && mask->pixels.isEmpty())) return;
 
   thread_local Taps pic, msk;
+  thread_local Neighbours near;
   buildTaps(pic.cols, rect.left, rect.width(), clip.left, clip.width(), picture.whole.width, picture.at.x,
             picture.pixels.width());
   buildTaps(pic.rows, rect.top, rect.height(), clip.top, clip.height(), picture.whole.height, picture.at.y,
@@ -95,6 +129,7 @@ void blendClipped(const Source& picture, Bitmap32& target, Rect rect, const Sour
   const bool columnsUnscaled = std::all_of(pic.cols.begin(), pic.cols.end(), [&](const Tap& t) {
     return t.w == 0 && t.i0 == pic.cols.front().i0 + int(&t - pic.cols.data());
   });
+  if (!mask) near.prepare(pic.cols);
   for (int y = clip.top; y < clip.bottom; ++y) {
     const Tap ty = pic.rows[std::size_t(y - clip.top)];
     const Pixel* p0 = picture.pixels.scanline(ty.i0);
@@ -108,10 +143,12 @@ void blendClipped(const Source& picture, Bitmap32& target, Rect rect, const Sour
     if (!mask) {
       for (int i = 0; i < n; ++i) {
         const Tap tx = pic.cols[std::size_t(i)];
-        const Pixel top = lerpRGB(p0[tx.i0], p0[tx.i1], tx.w);
-        const Pixel bottom = lerpRGB(p1[tx.i0], p1[tx.i1], tx.w);
-        out[i] = 0xFF000000u | lerpRGB(top, bottom, ty.w);
+        near.top0[std::size_t(i)] = p0[tx.i0];
+        near.top1[std::size_t(i)] = p0[tx.i1];
+        near.bottom0[std::size_t(i)] = p1[tx.i0];
+        near.bottom1[std::size_t(i)] = p1[tx.i1];
       }
+      mixRow(out, near, ty.w, n);
       continue;
     }
     const Tap my = msk.rows[std::size_t(y - clip.top)];

@@ -113,25 +113,29 @@ TEST(BlendPicture, AtItsOwnSizeIsAnOpaqueCopy) {
   }
 }
 
-// Drawn at its own width but twice its height, the first and last rows are
-// the picture's own; those between mix its two rows by a quarter and three
-// quarters (the bilinear rule).
-TEST(BlendPicture, AtItsOwnWidthRowsInBetweenAreMixed) {
-  const Bitmap32 picture = patterned(3, 2);
-  Bitmap32 target(3, 4, kBackground);
-  BlendPicture(picture, target, {0, 0, 3, 4});
+// Drawn twice as high (or twice as wide) as it is, the first and last rows
+// (columns) are the picture's own; those between mix its two rows (columns)
+// by a quarter and three quarters (the bilinear rule).
+TEST(BlendPicture, StretchedTwiceTheInBetweenPixelsAreMixed) {
   auto mix = [](Pixel a, Pixel b, unsigned w) {
     Pixel out = 0xFF000000u;
     for (int shift : {0, 8, 16})
       out |= ((((a >> shift) & 0xFF) * (256 - w) + ((b >> shift) & 0xFF) * w) >> 8) << shift;
     return out;
   };
-  for (int x = 0; x < 3; ++x) {
-    const Pixel top = picture.pixel(x, 0), bottom = picture.pixel(x, 1);
-    EXPECT_EQ(target.pixel(x, 0), opaque(top));
-    EXPECT_EQ(target.pixel(x, 1), mix(top, bottom, 64));
-    EXPECT_EQ(target.pixel(x, 2), mix(top, bottom, 192));
-    EXPECT_EQ(target.pixel(x, 3), opaque(bottom));
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "twice as wide" : "twice as high");
+    const Bitmap32 picture = wide ? patterned(2, 3) : patterned(3, 2);
+    Bitmap32 target(wide ? 4 : 3, wide ? 3 : 4, kBackground);
+    BlendPicture(picture, target, target.rect());
+    for (int k = 0; k < 3; ++k) {
+      auto source = [&](int i) { return wide ? picture.pixel(i, k) : picture.pixel(k, i); };
+      auto drawn = [&](int i) { return wide ? target.pixel(i, k) : target.pixel(k, i); };
+      EXPECT_EQ(drawn(0), opaque(source(0)));
+      EXPECT_EQ(drawn(1), mix(source(0), source(1), 64));
+      EXPECT_EQ(drawn(2), mix(source(0), source(1), 192));
+      EXPECT_EQ(drawn(3), opaque(source(1)));
+    }
   }
 }
 
