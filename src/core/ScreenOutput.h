@@ -4,9 +4,7 @@
 // reads the pixels when it handles that request, which can be after show()
 // has returned. The memory may be written again only once awaitRead() has
 // returned; writing earlier can put a part of the next frame on the screen.
-// Two pictures can take turns: one is written while the display still reads
-// the other (awaitEarlierReads). Any thread, one at a time (Surface
-// serialises its calls).
+// Any thread, one at a time (Surface serialises its calls).
 #include <span>
 
 #include "core/Bitmap32.h"
@@ -24,9 +22,6 @@ class ScreenOutput {
   virtual bool show(const Bitmap32& picture, std::span<const Rect> rects) = 0;
   // Returns once the display has read everything sent so far.
   virtual void awaitRead() = 0;
-  // Returns once the display has read everything sent before the latest
-  // show() (which it may still be reading).
-  virtual void awaitEarlierReads() = 0;
 };
 
 }  // namespace lantern

@@ -12,19 +12,12 @@
 // with no copy and no call to the main thread. The two threads take turns:
 // the worker holds the screen while it draws a frame, and the main thread's
 // uses of the screen's pixels wait for its turn (at most a frame's drawing).
-// With two screen pictures (FrameBuffering::Double) the worker draws the
-// next frame in the second one while the display reads the frame shown
-// last, and the two change places at every show: screen() is always the
-// frame shown last.
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <span>
 
-#include <vector>
-
 #include "core/Bitmap32.h"
-#include "core/FrameBuffering.h"
 #include "core/ScreenOutput.h"
 
 namespace lantern {
@@ -75,21 +68,14 @@ class Surface {
   // a ready output and has `keep`'s size. keep, the borrower's picture,
   // receives the screen's pixels if the screen is taken back before the loan
   // ends (it is resized, or moves to other memory); the borrower then draws
-  // there. False when the screen cannot be lent (or already is). Also makes
-  // the second screen picture, when the output's memory has room for it.
+  // there. False when the screen cannot be lent (or already is).
   bool lendScreen(Bitmap32& keep);
   // Borrower's thread. Takes the screen for drawing: waits while the main
-  // thread uses it, then until the display has read what was shown from the
-  // picture to draw on. Returns that picture, or null once the screen was
-  // taken back. Double buffering (when the second picture exists) starts at
-  // the first borrow that asks for it, with a copy of the screen, and lasts
-  // until the loan ends.
-  Bitmap32* borrowScreen(FrameBuffering buffering = FrameBuffering::Single);
+  // thread uses it, then until the display has read what was shown from it.
+  // Returns the picture to draw on, or null once the screen was taken back.
+  Bitmap32* borrowScreen();
   // Borrower's thread, holding the screen: sends rects of it to the window.
-  // The pixels may be written again after the next borrowScreen. Double
-  // buffered, the rects are the whole frame's drawing: first the parts of
-  // the frame before that this one did not draw over are copied in, then the
-  // two pictures change places.
+  // The pixels may be written again after the next borrowScreen.
   void showBorrowed(std::span<const Rect> rects);
   // Borrower's thread: lets the screen go until the next borrowScreen.
   void giveBackScreen();
@@ -127,13 +113,8 @@ class Surface {
   bool mainWaits_ = false;
   bool borrowerHolds_ = false;
   bool lent_ = false;
-  bool double_ = false;  // the loan is double buffered
   Bitmap32* keep_ = nullptr;
-  Bitmap32 lentView_;  // the picture the borrower draws on
-  // The second screen picture (kept from one loan to the next), and what the
-  // frame shown last drew: where it is behind the screen.
-  Bitmap32 spare_;
-  std::vector<Rect> shownLast_;
+  Bitmap32 lentView_;  // the screen as the borrower draws on it
 };
 
 }  // namespace lantern

@@ -153,45 +153,25 @@ bool X11SharedPixels::show(const Bitmap32& picture, std::span<const Rect> rects)
   std::lock_guard lock(mutex_);
   bool shown = true;
   for (const Rect& r : rects) shown = putLocked(window, picture, r) && shown;
-  // The reply to a request sent after the puts comes once they are handled;
-  // every show has its own, so that the one before it can be waited for.
-  fences_.push_back(xcb_get_input_focus(c_).sequence);
-  unread_ = false;
-  // Only the latest two are ever waited for apart: an older reply is
-  // dropped (the server handles requests in order).
-  if (fences_.size() > 2) {
-    xcb_discard_reply(c_, fences_.front());
-    fences_.pop_front();
+  if (unread_) {
+    // The reply to a request sent after the puts comes once they are handled.
+    fence_ = xcb_get_input_focus(c_).sequence;
+    unread_ = false;
   }
   xcb_flush(c_);
   return shown;
 }
 
-void X11SharedPixels::awaitFences(std::size_t pending) {
-  while (fences_.size() > pending) {
-    const unsigned int sequence = fences_.front();
-    fences_.pop_front();
-    if (fences_.size() > pending) {
-      xcb_discard_reply(c_, sequence);  // a later one is waited for
-    } else {
-      // A broken connection answers null at once: nothing is read any more.
-      std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus_cookie_t{sequence}, nullptr));
-    }
-  }
-}
-
 void X11SharedPixels::awaitRead() {
   std::lock_guard lock(mutex_);
   if (unread_) {
-    fences_.push_back(xcb_get_input_focus(c_).sequence);
+    fence_ = xcb_get_input_focus(c_).sequence;
     unread_ = false;
   }
-  awaitFences(0);
-}
-
-void X11SharedPixels::awaitEarlierReads() {
-  std::lock_guard lock(mutex_);
-  awaitFences(1);
+  if (!fence_) return;
+  // A broken connection answers null at once: nothing is read any more.
+  std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus_cookie_t{*fence_}, nullptr));
+  fence_.reset();
 }
 
 void X11SharedPixels::fillBlack(X11WindowId window, Rect r) {

@@ -7,9 +7,7 @@
 // The server reads a rectangle when it handles the request, after put()
 // has returned; awaitRead() returns once it has handled every request sent
 // so far (a round trip that the sender starts right after its puts, so that
-// its reply is usually in by the time the memory is written again), and
-// awaitEarlierReads() once it has handled those sent before the latest
-// show().
+// its reply is usually in by the time the memory is written again).
 //
 // Uses Qt's connection to the display: open() and allocations on the main
 // thread; show(), awaitRead() and put() from any thread (the connection is
@@ -18,10 +16,10 @@
 // ignored); put() answers false for any other window.
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/Bitmap32.h"
 #include "core/PixelMemory.h"
@@ -62,7 +60,6 @@ class X11SharedPixels final : public PixelMemory, public ScreenOutput {
   // Puts rects, starts the round trip that awaitRead waits for, and flushes.
   bool show(const Bitmap32& picture, std::span<const Rect> rects) override;
   void awaitRead() override;
-  void awaitEarlierReads() override;
 
  private:
   struct Segment {
@@ -77,17 +74,14 @@ class X11SharedPixels final : public PixelMemory, public ScreenOutput {
   // With mutex_ held.
   Window& windowOf(X11WindowId id);
   bool putLocked(X11WindowId window, const Bitmap32& picture, Rect r);
-  // Waits until the server has handled the requests before all but the
-  // `pending` latest round trips.
-  void awaitFences(std::size_t pending);
 
   xcb_connection_t* const c_;
   std::atomic<X11WindowId> window_{0};
   std::mutex mutex_;
   std::map<const Pixel*, Segment> segments_;
   std::map<X11WindowId, Window> windows_;
-  bool unread_ = false;             // puts sent after the last round trip began
-  std::deque<unsigned int> fences_;  // round trips not waited for, oldest first
+  bool unread_ = false;                // puts sent after the last round trip began
+  std::optional<unsigned int> fence_;  // that round trip's sequence number
 };
 
 }  // namespace lantern::platform

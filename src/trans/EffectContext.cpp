@@ -48,7 +48,7 @@ void EffectContext::stopDrawing() {
 }
 
 void EffectContext::borrowTarget() {
-  if (Bitmap32* picture = target_.borrow(buffering_)) {
+  if (Bitmap32* picture = target_.borrow()) {
     work_ = picture;
     held_ = true;
     shownSinceBorrow_ = false;

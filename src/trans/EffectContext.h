@@ -83,12 +83,6 @@ class EffectContext {
   [[nodiscard]] int frameCount() const { return frameCount_; }
   [[nodiscard]] int frameInterval() const { return frameInterval_; }
   [[nodiscard]] Random& random() { return random_; }
-  // A family calls it before its frames when none of them reads the work
-  // picture: each draws on it from the new and old pictures alone, and
-  // repaints from it all it drew. The target may then give the frames two
-  // pictures in turn (FrameBuffering::Double); the work picture then holds
-  // the frame before the last one shown, plus what this frame drew.
-  void framesReadNoWork() { buffering_ = FrameBuffering::Double; }
   // Shares the rows of a large drawing with a helper thread (null on a
   // machine with one processor); for the kernels that take one.
   [[nodiscard]] RowSplitter* rowSplitter() { return rowSplitter_.get(); }
@@ -183,7 +177,6 @@ class EffectContext {
   bool lent_ = false;
   bool held_ = false;
   bool shownSinceBorrow_ = false;  // the display may still be reading
-  FrameBuffering buffering_ = FrameBuffering::Single;
   Bitmap32* work_ = &workPicture;
   std::vector<Rect> drawn_;  // drawn on the target this frame, not yet shown
   std::unique_ptr<RowSplitter> rowSplitter_;

@@ -18,7 +18,7 @@ class SurfaceTarget final : public TransitionTarget {
     surface_.copyToScreen(src, srcRect, dstRect);
   }
   bool lend(Bitmap32& keep) override { return surface_.lendScreen(keep); }
-  Bitmap32* borrow(FrameBuffering buffering) override { return surface_.borrowScreen(buffering); }
+  Bitmap32* borrow() override { return surface_.borrowScreen(); }
   void show(std::span<const Rect> rects) override { surface_.showBorrowed(rects); }
   void giveBack() override { surface_.giveBackScreen(); }
   void endLoan() override { surface_.endLoan(); }

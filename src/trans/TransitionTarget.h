@@ -7,7 +7,6 @@
 #include <span>
 
 #include "core/Bitmap32.h"
-#include "core/FrameBuffering.h"
 #include "trans/MainThreadInvoker.h"
 
 namespace lantern::trans {
@@ -31,12 +30,8 @@ class TransitionTarget {
     return false;
   }
   // Worker: the picture to draw on, once the main thread and the display are
-  // done with it; null once taken back. A target may honour Double buffering
-  // (see FrameBuffering) or draw every frame on one picture.
-  virtual Bitmap32* borrow(FrameBuffering buffering) {
-    (void)buffering;
-    return nullptr;
-  }
+  // done with it; null once taken back.
+  virtual Bitmap32* borrow() { return nullptr; }
   // Worker, holding the picture: shows rects of it.
   virtual void show(std::span<const Rect> rects) { (void)rects; }
   // Worker: lets the picture go until the next borrow.

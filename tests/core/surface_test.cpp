@@ -2,10 +2,8 @@
 
 #include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "core/Blit.h"
 #include "core/Surface.h"
 
 namespace lantern {
@@ -129,75 +127,6 @@ TEST(Surface, ScreenBackOnTheHeap) {
   s.surface.setScreenMemory(nullptr);
   EXPECT_FALSE(s.surface.screen().holdsMemoryOf(&memory));
   EXPECT_EQ(s.surface.screen(), Bitmap32(8, 6, 0xFF000000));
-}
-
-// A display's memory and window in one that notes what each show sent and
-// which waits for its reads were asked for.
-class NotingDisplay final : public PixelMemory, public ScreenOutput {
- public:
-  struct Show {
-    const Pixel* pixels;
-    std::vector<Rect> rects;
-  };
-  Pixel* allocate(std::size_t pixels) noexcept override { return memory_.allocate(pixels); }
-  void release(Pixel* p) noexcept override { memory_.release(p); }
-  bool ready() const override { return true; }
-  bool show(const Bitmap32& picture, std::span<const Rect> rects) override {
-    shows.push_back({picture.bits(), {rects.begin(), rects.end()}});
-    return true;
-  }
-  void awaitRead() override { waits.push_back("all"); }
-  void awaitEarlierReads() override { waits.push_back("earlier"); }
-
-  std::vector<Show> shows;
-  std::vector<std::string> waits;
-
- private:
-  BlockMemory memory_{2};
-};
-
-// Double buffered, every frame is drawn in the picture the display does not
-// read and shown from it; where the frame before drew and this one does not,
-// that picture is first brought up to date, so the screen is always the whole
-// of the frames so far.
-TEST(Surface, DoubleBufferedLoanAlternatesPicturesAndKeepsEveryFrame) {
-  NotingDisplay display;
-  Surface s(Size{8, 6});
-  s.setScreenMemory(&display, &display);
-  s.fillScreen(Rect{0, 0, 8, 6}, 0xFF808080);
-  const Pixel* first = s.screen().bits();
-  Bitmap32 keep(8, 6);
-  ASSERT_TRUE(s.lendScreen(keep));
-  display.waits.clear();
-  Bitmap32 expected = s.screen();
-  struct Frame {
-    Rect r;
-    Pixel p;
-  };
-  // Apart, overlapping both before, covering all, then a corner again.
-  const Frame frames[] = {{{0, 0, 4, 3}, 0xFFFF0000}, {{4, 3, 8, 6}, 0xFF00FF00},
-                          {{2, 1, 6, 5}, 0xFF0000FF}, {{0, 0, 8, 6}, 0xFFFFFFFF},
-                          {{7, 5, 8, 6}, 0xFF000000}};
-  for (const Frame& f : frames) {
-    Bitmap32* picture = s.borrowScreen(FrameBuffering::Double);
-    ASSERT_NE(picture, nullptr);
-    fillRect(*picture, f.r, f.p);
-    s.showBorrowed({&f.r, 1});
-    s.giveBackScreen();
-    fillRect(expected, f.r, f.p);
-    EXPECT_EQ(s.screen(), expected) << "after the frame filling " << std::hex << f.p;
-    EXPECT_EQ(display.shows.back().pixels, s.screen().bits());
-  }
-  s.endLoan();
-  EXPECT_EQ(s.screen(), expected);
-  ASSERT_EQ(display.shows.size(), std::size(frames));
-  EXPECT_NE(display.shows[0].pixels, first);  // drawn in the second picture
-  for (std::size_t i = 1; i < display.shows.size(); ++i)
-    EXPECT_NE(display.shows[i].pixels, display.shows[i - 1].pixels) << "show " << i;
-  // Only the first borrow waits for every read (the second picture's last
-  // reads are from an earlier loan); the others for those before the latest.
-  EXPECT_EQ(display.waits, (std::vector<std::string>{"all", "earlier", "earlier", "earlier", "earlier"}));
-  EXPECT_EQ(keep, Bitmap32(8, 6));  // never taken back
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -38,8 +37,7 @@ QCoreApplication& app() {
 
 // Shared memory and a window in one: show() only notes the rectangles (and
 // copies them as they are then); awaitRead() reads them into the window, as
-// late as a display may, and awaitEarlierReads() all but the latest show's.
-// A rectangle that changed in between is counted.
+// late as a display may. A rectangle that changed in between is counted.
 class LateDisplay final : public PixelMemory, public ScreenOutput {
  public:
   explicit LateDisplay(Size size) : window(size.width, size.height, 0xFF000000) {}
@@ -62,16 +60,25 @@ class LateDisplay final : public PixelMemory, public ScreenOutput {
     std::lock_guard lock(mutex_);
     ++shows;
     if (std::this_thread::get_id() != mainThread_) ++showsOffMainThread;
-    shownFrom.insert(picture.bits());
     for (const Rect& r : rects) {
       Bitmap32 now(r.width(), r.height());
       copyRect(now, {0, 0}, picture, r);
-      pending_.push_back({shows, picture.bits(), picture.pitch(), r, std::move(now)});
+      pending_.push_back({&picture, r, std::move(now)});
     }
     return true;
   }
-  void awaitRead() override { readShowsBefore(shows + 1); }
-  void awaitEarlierReads() override { readShowsBefore(shows); }
+  void awaitRead() override {
+    std::lock_guard lock(mutex_);
+    if (pending_.empty()) return;
+    for (const Pending& p : pending_) {
+      Bitmap32 late(p.r.width(), p.r.height());
+      copyRect(late, {0, 0}, *p.picture, p.r);
+      if (!(late == p.atShow)) ++overwrittenBeforeRead;
+      copyRect(window, {p.r.left, p.r.top}, late, late.rect());
+    }
+    pending_.clear();
+    if (frames.empty() || !(frames.back() == window)) frames.push_back(window);
+  }
 
   // What the window showed after each read, and the counts.
   Bitmap32 window;
@@ -79,34 +86,13 @@ class LateDisplay final : public PixelMemory, public ScreenOutput {
   int shows = 0;
   int showsOffMainThread = 0;
   int overwrittenBeforeRead = 0;
-  std::set<const Pixel*> shownFrom;  // the pictures shown
 
  private:
   struct Pending {
-    int show;
-    // The picture's pixels: two pictures may change places after a show.
-    const Pixel* pixels;
-    int pitch;
+    const Bitmap32* picture;
     Rect r;
     Bitmap32 atShow;
   };
-  // Reads the rectangles of the shows numbered below `end`, show by show.
-  void readShowsBefore(int end) {
-    std::lock_guard lock(mutex_);
-    std::size_t i = 0;
-    for (; i < pending_.size() && pending_[i].show < end; ++i) {
-      const Pending& p = pending_[i];
-      Bitmap32 late(p.r.width(), p.r.height());
-      for (int y = p.r.top; y < p.r.bottom; ++y)
-        std::copy_n(p.pixels + std::size_t(y) * std::size_t(p.pitch) + std::size_t(p.r.left),
-                    p.r.width(), late.scanline(y - p.r.top));
-      if (!(late == p.atShow)) ++overwrittenBeforeRead;
-      copyRect(window, {p.r.left, p.r.top}, late, late.rect());
-      const bool lastOfShow = i + 1 == pending_.size() || pending_[i + 1].show != p.show;
-      if (lastOfShow && (frames.empty() || !(frames.back() == window))) frames.push_back(window);
-    }
-    pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(i));
-  }
   std::mutex mutex_;
   std::map<Pixel*, std::unique_ptr<Pixel[]>> blocks_;
   std::vector<Pending> pending_;
@@ -162,21 +148,17 @@ std::vector<Bitmap32> framesThroughTheMainThread(const Bitmap32& old, const Bitm
 // Moves from the work picture (zoom, fade, box), from the new picture
 // (unfold), from both pictures at offsets (slide), through regions (shapes).
 // At 2048 x 1024 the fade's frames and the zoom's last one are large enough
-// for the worker to share their rows with a helper thread. Zooms and fades
-// draw each frame while the display still reads the one before (in a second
-// screen picture).
+// for the worker to share their rows with a helper thread.
 TEST(DirectFrames, EveryShownFrameIsAFrameOfTheTransition) {
   struct Case {
     Size size;
     int effect;
     int frameCount;
-    std::size_t pictures;  // shown from
   };
-  for (const Case& c : {Case{{64, 48}, 112, 16, 2}, Case{{64, 48}, 115, 16, 2}, Case{{64, 48}, 70, 16, 1},
-                        Case{{64, 48}, 23, 16, 1}, Case{{64, 48}, 1, 16, 1}, Case{{64, 48}, 88, 16, 1},
-                        Case{{2048, 1024}, 115, 8, 2}, Case{{2048, 1024}, 103, 8, 2},
-                        Case{{64, 48}, 114, 16, 2}, Case{{64, 48}, 116, 16, 2}}) {
-    const auto [size, effect, frameCount, pictures] = c;
+  for (const Case& c : {Case{{64, 48}, 112, 16}, Case{{64, 48}, 115, 16}, Case{{64, 48}, 70, 16},
+                        Case{{64, 48}, 23, 16}, Case{{64, 48}, 1, 16}, Case{{64, 48}, 88, 16},
+                        Case{{2048, 1024}, 115, 8}, Case{{2048, 1024}, 103, 8}}) {
+    const auto [size, effect, frameCount] = c;
     SCOPED_TRACE(effect);
     const Bitmap32 old = pattern(size, 1), pic = pattern(size, 2);
     const std::vector<Bitmap32> expected = framesThroughTheMainThread(old, pic, effect, frameCount);
@@ -189,7 +171,6 @@ TEST(DirectFrames, EveryShownFrameIsAFrameOfTheTransition) {
     ASSERT_TRUE(surface.showScreen({&whole, 1}));  // the window's paint handler
     display.awaitRead();
     display.frames.clear();
-    display.shownFrom.clear();
     display.shows = display.showsOffMainThread = 0;
     int repaintRequests = 0;
     surface.setRepaintRequest([&](Rect) { ++repaintRequests; });
@@ -204,7 +185,6 @@ TEST(DirectFrames, EveryShownFrameIsAFrameOfTheTransition) {
     EXPECT_EQ(display.overwrittenBeforeRead, 0);
     EXPECT_EQ(repaintRequests, 0) << "a repaint went through the main thread";
     EXPECT_EQ(display.showsOffMainThread, display.shows);
-    EXPECT_EQ(display.shownFrom.size(), pictures);
     // One show per frame at most, whatever the number of rectangles.
     EXPECT_LE(display.shows, rig.framesSeen + 1);
     EXPECT_TRUE(surface.screen() == pic);

@@ -63,7 +63,7 @@ class LentCanvas final : public trans::TransitionTarget {
     blit(canvas_, dstRect, src, srcRect);
   }
   bool lend(Bitmap32&) override { return true; }
-  Bitmap32* borrow(FrameBuffering) override { return &canvas_; }
+  Bitmap32* borrow() override { return &canvas_; }
 
  private:
   Bitmap32& canvas_;

@@ -42,7 +42,6 @@ void RunFadeEffect(EffectContext& ctx, int subNumber) {
   makeOpaque(ctx.oldPicture);
   const Pixel black = Color32::fromColorRef(0).pixel();
   int m = d;
-  ctx.framesReadNoWork();  // every frame is drawn whole from the pictures
   ctx.runFramesWaitingAfterEach(
       [&] { return m < 255; },
       [&] {

@@ -106,9 +106,6 @@ void RunZoomEffect(EffectContext& ctx, int subNumber) {
   // empty (on pictures a pixel or two wide) repaints the old picture, never
   // stale memory.
   ctx.work().assign(ctx.oldPicture);
-  // Each piece draws all it repaints from the new picture (a piece with no
-  // source area repaints nothing).
-  ctx.framesReadNoWork();
   ctx.runFrameLoop([&] {
     bool more = false;
     for (int i = 0; i < pieces.count; ++i) {
