@@ -5,7 +5,9 @@
 # as the screen and shown unscaled. While it runs, every pixel on the screen
 # is the old or the new picture's pixel at that place (nothing shifted, no
 # other colour); at its end the screen is the new picture exactly. With
-# MIT-SHM the saver holds a shared segment; without it, none.
+# MIT-SHM the saver holds a shared segment; without it, none. A crossfade
+# shows on its way only pixels between the two pictures' and ends on the new
+# picture exactly.
 source "$(dirname "$0")/lib.sh"
 : "${LS_PACK:?LS_PACK names lanternslide-pack}"
 
@@ -77,9 +79,49 @@ show() {
   [ "$status" -eq 0 ] || fail "a key press: status $status ($*)"
 }
 
+# outside_blend SHOT: the number of pixels of SHOT with a channel more than
+# 1 outside the range of the old and new pictures' channels at that place.
+outside_blend() {
+  convert "$WORK/old.png" "$WORK/new.png" -compose lighten -composite "$WORK/high.png"
+  convert "$WORK/old.png" "$WORK/new.png" -compose darken -composite "$WORK/low.png"
+  # A B -compose minus_src: A - B, clamped at 0.
+  convert "$1" "$WORK/high.png" -compose minus_src -composite "$WORK/above.png"
+  convert "$WORK/low.png" "$1" -compose minus_src -composite "$WORK/below.png"
+  convert "$WORK/above.png" "$WORK/below.png" -compose lighten -composite \
+    -separate -evaluate-sequence max -threshold 0.5% -format '%[fx:round(mean*w*h)]' info:
+}
+
+# show_fade: the crossfade (115) on a display with MIT-SHM.
+show_fade() {
+  start_xvfb 640x480
+  spawn "$WORK/saver" /s
+  local saver=$! shot="$WORK/shot.png" i mid= outside segments
+  WAIT_S=60 wait_for screen_is "$WORK/old.png" || fail "the old picture never showed (fade)"
+  for i in $(seq 1 200); do
+    import -window root "$shot"
+    if [ "$(differs "$shot" "$WORK/old.png")" != 0 ] && [ "$(differs "$shot" "$WORK/new.png")" != 0 ]; then
+      mid=1
+      break
+    fi
+    sleep 0.05
+  done
+  [ -n "$mid" ] || fail "never saw the crossfade under way"
+  outside=$(outside_blend "$shot")
+  [ "$outside" = 0 ] || fail "$outside pixels of a crossfade frame are not between the two pictures"
+  segments=$(grep -c SYSV "/proc/$saver/maps" || true)
+  [ "$segments" -ge 1 ] || fail "no shared segment with MIT-SHM (fade)"
+  WAIT_S=60 wait_for screen_is "$WORK/new.png" || fail "the end of the crossfade is not the new picture"
+  xdotool key space
+  local status=0
+  wait_exit "$saver" || status=$?
+  [ "$status" -eq 0 ] || fail "a key press: status $status (fade)"
+}
+
 saver 23
 show
 show -extension MIT-SHM
 saver 70
 show
+saver 115
+show_fade
 echo PASS
