@@ -43,22 +43,27 @@ from_either() {
     -separate -evaluate-sequence max -threshold 0 -format '%[fx:round(mean*w*h)]' info:
 }
 
+# catch_midway SHOT WHAT: waits for the old picture, then takes screenshots
+# into SHOT until one is neither picture, i.e. WHAT is under way.
+catch_midway() {
+  local i
+  WAIT_S=60 wait_for screen_is "$WORK/old.png" || fail "the old picture never showed before $2"
+  for i in $(seq 1 200); do
+    import -window root "$1"
+    if [ "$(differs "$1" "$WORK/old.png")" != 0 ] && [ "$(differs "$1" "$WORK/new.png")" != 0 ]; then
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "never saw $2 under way"
+}
+
 # show XVFB_OPTION... : runs the show on a display of its own and checks it.
 show() {
   start_xvfb 640x480 "$@"
   spawn "$WORK/saver" /s
-  local saver=$! shot="$WORK/shot.png" i mid=
-  # Wait for the old picture, then catch the wipe on its way.
-  WAIT_S=60 wait_for screen_is "$WORK/old.png" || fail "the old picture never showed ($*)"
-  for i in $(seq 1 200); do
-    import -window root "$shot"
-    if [ "$(differs "$shot" "$WORK/old.png")" != 0 ] && [ "$(differs "$shot" "$WORK/new.png")" != 0 ]; then
-      mid=1
-      break
-    fi
-    sleep 0.05
-  done
-  [ -n "$mid" ] || fail "never saw the wipe under way ($*)"
+  local saver=$! shot="$WORK/shot.png"
+  catch_midway "$shot" "the wipe ($*)"
   local stray
   stray=$(from_either "$shot")
   [ "$stray" = 0 ] || fail "$stray pixels in a frame are from neither picture ($*)"
@@ -95,17 +100,8 @@ outside_blend() {
 show_fade() {
   start_xvfb 640x480
   spawn "$WORK/saver" /s
-  local saver=$! shot="$WORK/shot.png" i mid= outside segments
-  WAIT_S=60 wait_for screen_is "$WORK/old.png" || fail "the old picture never showed (fade)"
-  for i in $(seq 1 200); do
-    import -window root "$shot"
-    if [ "$(differs "$shot" "$WORK/old.png")" != 0 ] && [ "$(differs "$shot" "$WORK/new.png")" != 0 ]; then
-      mid=1
-      break
-    fi
-    sleep 0.05
-  done
-  [ -n "$mid" ] || fail "never saw the crossfade under way"
+  local saver=$! shot="$WORK/shot.png" outside segments
+  catch_midway "$shot" "the crossfade"
   outside=$(outside_blend "$shot")
   [ "$outside" = 0 ] || fail "$outside pixels of a crossfade frame are not between the two pictures"
   segments=$(grep -c SYSV "/proc/$saver/maps" || true)
