@@ -70,6 +70,20 @@ bool knownInfoHeader(std::uint32_t size) {
   return false;
 }
 
+// The picture's size in an info header of a known size (h: the file header,
+// then the info header's first 12 bytes at least), and whether its rows run
+// bottom-up.
+struct HeaderSize {
+  Size size;
+  bool bottomUp = true;
+};
+HeaderSize sizeInHeader(const std::uint8_t* h, std::uint32_t headerSize, bool icon) {
+  if (headerSize == 12) return {{le16(&h[18]), le16(&h[20])}, true};
+  const std::int32_t w = std::int32_t(le32(&h[18])), hh = std::int32_t(le32(&h[22]));
+  if (w <= 0 || hh == 0 || hh == INT32_MIN || (icon && hh < 0)) throw PictureError("BMP: bad size");
+  return {{w, hh < 0 ? -hh : hh}, hh > 0};
+}
+
 // Reads the headers. An icon's bitmap has no file header: its info header
 // comes first, its pixels right after the palette, its height counts the
 // image and the mask.
@@ -91,17 +105,16 @@ Layout readLayout(payload::ByteSource& f, std::int64_t maxPixels, bool icon) {
   std::int64_t masksAt = 0;
   if (headerSize == 12) {  // OS/2 core header
     readAt(f, info, &h[14], 12);
-    l.size = {le16(&h[18]), le16(&h[20])};
+    l.size = sizeInHeader(h.data(), headerSize, icon).size;
     if (icon) l.size.height /= 2;
     l.bpp = le16(&h[24]);
     paletteEntrySize = 3;
   } else if (knownInfoHeader(headerSize)) {
     readAt(f, info, &h[14], headerSize);
-    const std::int32_t w = std::int32_t(le32(&h[18])), hh = std::int32_t(le32(&h[22]));
-    if (w <= 0 || hh == 0 || hh == INT32_MIN || (icon && hh < 0)) throw PictureError("BMP: bad size");
-    l.size = {w, hh < 0 ? -hh : hh};
+    const HeaderSize at = sizeInHeader(h.data(), headerSize, icon);
+    l.size = at.size;
     if (icon) l.size.height /= 2;
-    l.bottomUp = hh > 0;
+    l.bottomUp = at.bottomUp;
     l.bpp = le16(&h[28]);
     compression = le32(&h[30]);
     colours = le32(&h[46]);
@@ -341,10 +354,7 @@ Size readBmpSize(payload::ByteSource& f) {
   if (h[0] != 'B' || h[1] != 'M') throw PictureError("BMP: not a bitmap");
   const std::uint32_t headerSize = le32(&h[14]);
   if (!knownInfoHeader(headerSize)) throw PictureError("BMP: unknown info header");
-  if (headerSize == 12) return {le16(&h[18]), le16(&h[20])};
-  const std::int32_t w = std::int32_t(le32(&h[18])), hh = std::int32_t(le32(&h[22]));
-  if (w <= 0 || hh == 0 || hh == INT32_MIN) throw PictureError("BMP: bad size");
-  return {w, hh < 0 ? -hh : hh};
+  return sizeInHeader(h.data(), headerSize, false).size;
 }
 
 Size decodeBmp(payload::ByteSource& f, PictureRows& rows, std::int64_t maxPixels, BmpAlpha alpha) {
