@@ -15,6 +15,8 @@ void SteadyClock::sleepMs(int ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void SteadyClock::sleepMs(int ms, const StopSignal& stop) { stop.waitFor(ms); }
+
 SteadyClock& SteadyClock::instance() {
   static SteadyClock clock;
   return clock;

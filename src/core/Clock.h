@@ -3,6 +3,8 @@
 // and show timing run under a fake clock in tests.
 #include <cstdint>
 
+#include "core/StopSignal.h"
+
 namespace lantern {
 
 class Clock {
@@ -11,6 +13,8 @@ class Clock {
   // Milliseconds since an arbitrary start; wraps around at 2^32.
   [[nodiscard]] virtual std::uint32_t tickCount() = 0;
   virtual void sleepMs(int ms) = 0;
+  // Sleeps ms, or less if stop is raised meanwhile.
+  virtual void sleepMs(int ms, const StopSignal& stop) = 0;
 };
 
 // Real time (steady clock).
@@ -18,6 +22,7 @@ class SteadyClock final : public Clock {
  public:
   std::uint32_t tickCount() override;
   void sleepMs(int ms) override;
+  void sleepMs(int ms, const StopSignal& stop) override;
   static SteadyClock& instance();
 };
 
@@ -27,6 +32,8 @@ class ManualClock final : public Clock {
   explicit ManualClock(std::uint32_t start = 0) : now_(start) {}
   std::uint32_t tickCount() override { return now_; }
   void sleepMs(int ms) override { now_ += static_cast<std::uint32_t>(ms > 0 ? ms : 0); }
+  // The whole ms: a stop is for the caller to see when it next looks.
+  void sleepMs(int ms, const StopSignal&) override { sleepMs(ms); }
   void advance(std::uint32_t ms) { now_ += ms; }
 
  private:

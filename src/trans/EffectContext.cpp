@@ -168,8 +168,11 @@ void EffectContext::waitForNextFrame() {
   for (;;) {
     if (stopRequested()) break;
     const auto diff = static_cast<std::int32_t>(clock_.tickCount() - frameStartTick_);
-    if (std::abs(static_cast<std::int64_t>(diff)) >= interval) break;
-    clock_.sleepMs(std::min(interval, 1));
+    const std::int64_t passed = std::abs(static_cast<std::int64_t>(diff));
+    if (passed >= interval) break;
+    // One sleep for the rest of the interval, cut short by a stop: a wake-up
+    // every millisecond would cost the processor more than a small frame.
+    clock_.sleepMs(static_cast<int>(interval - passed), flags_.stop);
   }
   if (held) borrowTarget();
 }

@@ -101,16 +101,16 @@ class EffectContext {
   }
 
   // Pacing. beginFrame takes the frame's start tick and counts the frame;
-  // waitForNextFrame sleeps in 1 ms steps until frameInterval ms have passed
-  // since that tick (absolute 32-bit difference, so a wrapping tick count never
-  // stalls) or a stop is requested.
+  // waitForNextFrame sleeps until frameInterval ms have passed since that
+  // tick (absolute 32-bit difference, so a wrapping tick count never stalls)
+  // or a stop is requested, whichever comes first.
   void beginFrame();
   void waitForNextFrame();
   // Ends the frame in progress, if any, and tells the frame observer. The
   // frame loop calls it after drawing; waitForNextFrame, beginFrame and the
   // engine call it too, so a family with its own loop needs no extra call.
   void finishFrame();
-  [[nodiscard]] bool stopRequested() const { return flags_.stop.load(std::memory_order_relaxed); }
+  [[nodiscard]] bool stopRequested() const { return flags_.stop.raised(); }
   [[nodiscard]] bool closing() const { return flags_.closing.load(std::memory_order_relaxed); }
   // Frames begun so far (the frame number of the current frame); the final
   // repaint does not count as a frame.

@@ -17,7 +17,7 @@ EffectRunResult EffectRunner::run(TransitionTarget& target, const Bitmap32& newP
 
   FrameObserver frameEnded = [&](int frame) {
     if (options.onFrameEnd) options.onFrameEnd(frame);
-    if (options.stopAfterFrame > 0 && frame >= options.stopAfterFrame) flags.stop = true;
+    if (options.stopAfterFrame > 0 && frame >= options.stopAfterFrame) flags.stop.raise();
   };
   EffectContext ctx({target, invoker, flags, clock, random_, options.frameCount,
                      options.frameInterval, options.onRepaint, std::move(frameEnded)},

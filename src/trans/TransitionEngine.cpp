@@ -15,14 +15,14 @@ TransitionEngine::~TransitionEngine() { shutdown(); }
 
 void TransitionEngine::requestStop(bool closing) {
   if (closing) flags_.closing = true;
-  flags_.stop = true;
+  flags_.stop.raise();
 }
 
 bool TransitionEngine::StartTransition(TransitionTarget& target, const Bitmap32& picture,
                                        int effect, int frameInterval, int frameCount,
                                        WaitMode wait, CompletionHandler onDone) {
   if (flags_.busy && !shutDown_) {
-    flags_.stop = true;
+    flags_.stop.raise();
     while (flags_.busy) invoker_.processPending(10);
   }
   reapEnded();
@@ -31,7 +31,7 @@ bool TransitionEngine::StartTransition(TransitionTarget& target, const Bitmap32&
     random_.seed(*seed_);
   else
     random_.seedFromClock();
-  flags_.stop = false;
+  flags_.stop.clear();
   flags_.busy = true;
   frameCount_ = frameCount;
 
@@ -111,7 +111,7 @@ void TransitionEngine::shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   if (flags_.busy) flags_.closing = true;
-  flags_.stop = true;
+  flags_.stop.raise();
   invoker_.close();
   for (auto& w : workers_) w->join();
   workers_.clear();

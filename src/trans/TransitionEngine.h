@@ -62,7 +62,7 @@ class TransitionEngine {
   // TransitionClosing.
   [[nodiscard]] TransitionFlags& flags() { return flags_; }
   [[nodiscard]] bool TransitionBusy() const { return flags_.busy.load(); }
-  [[nodiscard]] bool TransitionStop() const { return flags_.stop.load(); }
+  [[nodiscard]] bool TransitionStop() const { return flags_.stop.raised(); }
   // Asks the running transition to stop after its current frame; it then
   // shows the whole new picture, unless closing is also set.
   void requestStop(bool closing = false);

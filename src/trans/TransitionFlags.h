@@ -1,13 +1,16 @@
 #pragma once
 // The flags that the main thread and the transition worker share without a
-// lock. There is never more than one transition at a time.
+// lock (a stop also wakes the worker from its wait for the next frame).
+// There is never more than one transition at a time.
 #include <atomic>
+
+#include "core/StopSignal.h"
 
 namespace lantern::trans {
 
 struct TransitionFlags {
   std::atomic<bool> busy{false};     // a transition is running
-  std::atomic<bool> stop{false};     // the main thread asks it to stop
+  StopSignal stop;                   // the main thread asks it to stop
   std::atomic<bool> closing{false};  // the saver is closing: no final repaint
 };
 

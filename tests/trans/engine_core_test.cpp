@@ -49,7 +49,7 @@ TEST(Engine, FinalRepaintAndClosing) {
 
   testing::EffectHarness closing(20, 10);
   closing.flags.closing = true;
-  closing.flags.stop = true;
+  closing.flags.stop.raise();
   closing.run(5, 8);
   for (const auto& r : closing.repaints) EXPECT_NE(r.frame, 0);
 }
@@ -72,7 +72,7 @@ TEST(Pacing, WaitEndsOnIntervalOrStopAndSurvivesWrap) {
   const auto start = h.clock.tickCount();
   ctx.waitForNextFrame();
   EXPECT_EQ(h.clock.tickCount() - start, 40u);
-  h.flags.stop = true;
+  h.flags.stop.raise();
   ctx.beginFrame();
   ctx.waitForNextFrame();
   EXPECT_EQ(h.clock.tickCount() - start, 40u);

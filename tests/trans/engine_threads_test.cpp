@@ -160,6 +160,23 @@ TEST(EngineThreads, StopClosingAndFailureEndTheWorker) {
   }
 }
 
+// The wait for the next frame is one sleep that a stop cuts short: with an
+// interval of ten minutes, a stop after the first frame still ends the
+// transition at once (the frame under way when the stop comes is drawn),
+// and the final repaint shows the new picture.
+TEST(EngineThreads, StopWakesTheWorkerFromItsFrameWait) {
+  EngineRig rig;
+  CheckedTarget target(80, 60, 0xFF000000);
+  Bitmap32 pic(80, 60, 0xFFFFFFFF);
+  bool done = false;
+  rig.engine.StartTransition(target, pic, 16, 600000, 400, WaitMode::Return, [&] { done = true; });
+  ASSERT_TRUE(spinUntil([&] { return rig.log.framesSeen >= 1; }));
+  rig.engine.requestStop(false);
+  ASSERT_TRUE(spinUntil([&] { return done; }));
+  EXPECT_LE(rig.log.framesSeen, 2);
+  EXPECT_TRUE(target.screen == pic);
+}
+
 TEST(EngineThreads, OldPictureIsTheWindowAtTheStart) {
   EngineRig rig;
   CheckedTarget target(40, 10, 0xFF112233);

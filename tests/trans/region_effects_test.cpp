@@ -300,7 +300,7 @@ TEST(RegionEffects, StopEndsBeforeTheNextFrame) {
     Bitmap32 pic(40, 30, kNew);
     auto ctx = contextWith(h, pic, 32, [&](const RepaintRecord& r) {
       h.repaints.push_back(r);
-      if (r.frame == 2) h.flags.stop = true;
+      if (r.frame == 2) h.flags.stop.raise();
     });
     executeEffect(ctx, effect);
     EXPECT_EQ(h.lastFrame(), 2) << effect;
@@ -308,7 +308,7 @@ TEST(RegionEffects, StopEndsBeforeTheNextFrame) {
   }
   // A stop already set draws no frame at all.
   testing::EffectHarness h(40, 30);
-  h.flags.stop = true;
+  h.flags.stop.raise();
   h.run(75, 32);
   EXPECT_EQ(h.lastFrame(), 0);
 }

@@ -135,7 +135,7 @@ TEST(SlideEffects, StopEndsAfterTheFrameThenShowsTheWholePicture) {
          [&](const RepaintRecord& r) {
            h.repaints.push_back(r);
            if (r.frame == 3) {
-             h.flags.stop = true;
+             h.flags.stop.raise();
              h.flags.closing = closing;
            }
          },

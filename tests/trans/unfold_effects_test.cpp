@@ -75,7 +75,7 @@ TEST(UnfoldEffects, StopDuringRowsThenFinalRepaint) {
   auto ctx = EffectContext({h.target, h.invoker, h.flags, h.clock, h.random, 32, 9,
                             [&](const RepaintRecord& r) {
                               h.repaints.push_back(r);
-                              if (r.frame == 5) h.flags.stop = true;
+                              if (r.frame == 5) h.flags.stop.raise();
                             },
                             {}},
                            pic);

@@ -50,7 +50,7 @@ TEST(ZoomFadeSizes, StopEndsBeforeTheNextFrame) {
     auto ctx = EffectContext({h.target, h.invoker, h.flags, h.clock, h.random, 32, 9,
                               [&](const RepaintRecord& r) {
                                 h.repaints.push_back(r);
-                                if (r.frame == 1) h.flags.stop = true;
+                                if (r.frame == 1) h.flags.stop.raise();
                               }, {}},
                              pic);
     executeEffect(ctx, effect);
