@@ -1,7 +1,6 @@
 #include "core/Clock.h"
 
 #include <chrono>
-#include <thread>
 
 namespace lantern {
 
@@ -9,10 +8,6 @@ std::uint32_t SteadyClock::tickCount() {
   using namespace std::chrono;
   return static_cast<std::uint32_t>(
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-void SteadyClock::sleepMs(int ms) {
-  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void SteadyClock::sleepMs(int ms, const StopSignal& stop) { stop.waitFor(ms); }

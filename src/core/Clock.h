@@ -12,7 +12,6 @@ class Clock {
   virtual ~Clock() = default;
   // Milliseconds since an arbitrary start; wraps around at 2^32.
   [[nodiscard]] virtual std::uint32_t tickCount() = 0;
-  virtual void sleepMs(int ms) = 0;
   // Sleeps ms, or less if stop is raised meanwhile.
   virtual void sleepMs(int ms, const StopSignal& stop) = 0;
 };
@@ -21,7 +20,6 @@ class Clock {
 class SteadyClock final : public Clock {
  public:
   std::uint32_t tickCount() override;
-  void sleepMs(int ms) override;
   void sleepMs(int ms, const StopSignal& stop) override;
   static SteadyClock& instance();
 };
@@ -31,9 +29,8 @@ class ManualClock final : public Clock {
  public:
   explicit ManualClock(std::uint32_t start = 0) : now_(start) {}
   std::uint32_t tickCount() override { return now_; }
-  void sleepMs(int ms) override { now_ += static_cast<std::uint32_t>(ms > 0 ? ms : 0); }
   // The whole ms: a stop is for the caller to see when it next looks.
-  void sleepMs(int ms, const StopSignal&) override { sleepMs(ms); }
+  void sleepMs(int ms, const StopSignal&) override { now_ += static_cast<std::uint32_t>(ms > 0 ? ms : 0); }
   void advance(std::uint32_t ms) { now_ += ms; }
 
  private:

@@ -103,24 +103,21 @@ Layout readLayout(payload::ByteSource& f, std::int64_t maxPixels, bool icon) {
   std::uint32_t colours = 0;
   int paletteEntrySize = 4;
   std::int64_t masksAt = 0;
+  if (!knownInfoHeader(headerSize))
+    throw PictureError(icon ? "BMP: unknown icon header" : "BMP: unknown info header");
+  readAt(f, info, &h[14], headerSize);
+  const HeaderSize at = sizeInHeader(h.data(), headerSize, icon);
+  l.size = at.size;
+  if (icon) l.size.height /= 2;
+  l.bottomUp = at.bottomUp;
   if (headerSize == 12) {  // OS/2 core header
-    readAt(f, info, &h[14], 12);
-    l.size = sizeInHeader(h.data(), headerSize, icon).size;
-    if (icon) l.size.height /= 2;
     l.bpp = le16(&h[24]);
     paletteEntrySize = 3;
-  } else if (knownInfoHeader(headerSize)) {
-    readAt(f, info, &h[14], headerSize);
-    const HeaderSize at = sizeInHeader(h.data(), headerSize, icon);
-    l.size = at.size;
-    if (icon) l.size.height /= 2;
-    l.bottomUp = at.bottomUp;
+  } else {
     l.bpp = le16(&h[28]);
     compression = le32(&h[30]);
     colours = le32(&h[46]);
     masksAt = headerSize == 40 || headerSize == 64 ? info + headerSize : 0;
-  } else {
-    throw PictureError(icon ? "BMP: unknown icon header" : "BMP: unknown info header");
   }
   if (l.size.isEmpty()) throw PictureError("BMP: bad size");
   if (le16(&h[headerSize == 12 ? 22 : 26]) != 1) throw PictureError("BMP: bad plane count");
