@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "FuzzFile.h"
+#include "show/Filter.h"
 #include "show/PictureLoader.h"
 
 using namespace lantern;
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (how & 16) {
       payload::FileBytes bytes(file);
       PicturePart out;
-      (void)loader.load(bytes, format, out, drawn, ShownPart{{3, 2, 40, 30}, (how & 32) != 0}, use);
+      (void)loader.load(bytes, format, out, drawn, ShownPart{{3, 2, 40, 30}, pictureFilterOf((how >> 5) & 3)}, use);
     } else {
       Bitmap32 out;
       (void)loader.load(file, format, out, drawn, use);

@@ -5,45 +5,14 @@
 #include <vector>
 
 #include "core/CpuClones.h"
+#include "core/SmoothTaps.h"
 
 namespace lantern {
 namespace {
 
 constexpr Pixel kRB = 0x00FF00FF;
-constexpr Pixel kG = 0x0000FF00;
-
-// Mix of two pixels' colour channels, w in 0..256 being b's share.
-inline Pixel lerpRGB(Pixel a, Pixel b, unsigned w) {
-  const unsigned iw = 256 - w;
-  const Pixel rb = (((a & kRB) * iw + (b & kRB) * w) >> 8) & kRB;
-  const Pixel g = (((a & kG) * iw + (b & kG) * w) >> 8) & kG;
-  return rb | g;
-}
 
 inline unsigned lerpByte(unsigned a, unsigned b, unsigned w) { return (a * (256 - w) + b * w) >> 8; }
-
-// One source coordinate of the bilinear mapping: two neighbours and the
-// second one's weight (0..255). A weight of 0 reads the first alone.
-struct Tap {
-  int i0, i1;
-  unsigned w;
-};
-
-// The centre of destination pixel d (counted from the draw's start) mapped
-// into the srcLen-long source that covers dstLen destination pixels.
-Tap tapAt(int d, int dstLen, int srcLen) {
-  const double scale = double(srcLen) / dstLen;
-  double u = (d + 0.5) * scale - 0.5;
-  if (u < 0) u = 0;
-  int i0 = static_cast<int>(u);
-  unsigned w = static_cast<unsigned>((u - i0) * 256.0);
-  if (w > 255) w = 255;
-  if (i0 >= srcLen - 1) {
-    i0 = srcLen - 1;
-    w = 0;
-  }
-  return {i0, w ? std::min(i0 + 1, srcLen - 1) : i0, w};
-}
 
 // A picture as the draw reads it: the pixels held, where they lie in the
 // whole picture, and the whole picture's size.

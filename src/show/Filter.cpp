@@ -14,32 +14,26 @@ std::uint8_t greyOf(Pixel p) {
   return static_cast<std::uint8_t>(q);
 }
 
-void ApplyFilter(Bitmap32& bitmap, int filter) {
-  if (bitmap.isEmpty()) return;
-  switch (static_cast<PictureFilter>(filter)) {
-    case PictureFilter::Mirror:
-      for (int y = 0; y < bitmap.height(); ++y) {
-        Pixel* row = bitmap.scanline(y);
-        std::reverse(row, row + bitmap.width());
-      }
-      break;
+void filterRow(Pixel* row, int n, PictureFilter filter) {
+  switch (filter) {
+    case PictureFilter::Mirror: std::reverse(row, row + n); break;
     case PictureFilter::Grey:
-      for (int y = 0; y < bitmap.height(); ++y) {
-        Pixel* row = bitmap.scanline(y);
-        for (int x = 0; x < bitmap.width(); ++x) {
-          const Pixel g = greyOf(row[x]);
-          row[x] = (g << 16) | (g << 8) | g;
-        }
+      for (int x = 0; x < n; ++x) {
+        const Pixel g = greyOf(row[x]);
+        row[x] = (g << 16) | (g << 8) | g;
       }
       break;
     default: break;
   }
 }
 
-void ApplyFilter(PicturePart& part, int filter) {
-  ApplyFilter(part.pixels, filter);
-  if (static_cast<PictureFilter>(filter) == PictureFilter::Mirror)
-    part.at.x = part.whole.width - (part.at.x + part.pixels.width());
+void ApplyFilter(Bitmap32& bitmap, int filter) {
+  for (int y = 0; y < bitmap.height(); ++y) filterRow(bitmap.scanline(y), bitmap.width(), PictureFilter(filter));
+}
+
+PictureFilter pictureFilterOf(int value) {
+  const auto f = static_cast<PictureFilter>(value);
+  return f == PictureFilter::Mirror || f == PictureFilter::Grey ? f : PictureFilter::None;
 }
 
 }  // namespace lantern

@@ -271,8 +271,8 @@ Size PictureLoader::load(payload::ByteSource& bytes, PictureFormat f, PicturePar
   PictureRows rows(out.pixels, drawnSize, cancel, shown);
   try {
     const Size own = decodeInto(bytes, f, rows, drawnSize, use, cancel);
-    out.at = {rows.part().left, rows.part().top};
-    out.whole = rows.kept();
+    out.at = {rows.placed().left, rows.placed().top};
+    out.whole = rows.whole();
     return own;
   } catch (...) {
     out.clear();

@@ -88,8 +88,11 @@ class PictureLoader {
 
   // The same, keeping only what can show when only shown.seen of the drawn
   // picture is seen (a picture larger than the window drawn unscaled, a
-  // tiled background): out.pixels holds that part of the picture as the
-  // loads above keep it (keptPart), out.at and out.whole place it there.
+  // tiled background), filtered by shown.filter: out.pixels holds that part
+  // of the picture as the loads above keep it (keptPart), or of the picture
+  // already stretched to drawnSize when that holds fewer pixels; out.at and
+  // out.whole place it there. Either way the smooth draw of out at
+  // drawnSize gives the pixels of the filtered whole picture's draw.
   // Memory follows the part, whatever the header claims. Pictures whose
   // rows come in order are read only down to the part's last row: damage
   // below it does not fail the load, as nothing of it would show (damage

@@ -20,7 +20,7 @@ Rect keptPart(Size kept, Size drawn, const ShownPart& shown) {
   if (seen.isEmpty() || kept.isEmpty()) return {};
   Span cols = smoothSourceSpan(kept.width, drawn.width, {seen.left, seen.right});
   const Span rows = smoothSourceSpan(kept.height, drawn.height, {seen.top, seen.bottom});
-  if (shown.mirrored) cols = {kept.width - cols.right, kept.width - cols.left};
+  if (shown.filter == PictureFilter::Mirror) cols = {kept.width - cols.right, kept.width - cols.left};
   return {cols.left, rows.left, cols.right, rows.right};
 }
 
@@ -30,6 +30,7 @@ void PictureRows::start(Size decoded) {
   keptRows_ = 0;
   scaler_.reset();
   sums_.reset();
+  smooth_.reset();
   kept_ = keptSize(decoded, drawn_);
   part_ = shown_ ? keptPart(kept_, drawn_, *shown_) : Rect::fromSize(kept_);
   if (part_.isEmpty()) part_ = {};
@@ -38,15 +39,32 @@ void PictureRows::start(Size decoded) {
 
 void PictureRows::begin(Size decoded) {
   start(decoded);
-  out_.start(part_.size());
+  // Stretched on the way when that holds fewer pixels than the kept part.
+  const Rect seen = shown_ ? shown_->seen.clippedTo(drawn_) : Rect{};
+  if (!seen.isEmpty() && !part_.isEmpty() && drawn_ != kept_ && seen.size().area() < part_.size().area())
+    smooth_.emplace(kept_, drawn_, seen);
+  out_.start(smooth_ ? seen.size() : part_.size());
   if (kept_ != decoded) scaler_.emplace(decoded, kept_);
-  direct_ = !scaler_ && part_.left == 0 && part_.right == decoded.width;
+  direct_ = !scaler_ && !smooth_ && part_.left == 0 && part_.right == decoded.width;
   ordered_ = true;
+}
+
+Rect PictureRows::placed() const {
+  if (smooth_) return shown_->seen.clippedTo(drawn_);
+  if (filter() == PictureFilter::Mirror)
+    return {kept_.width - part_.right, part_.top, kept_.width - part_.left, part_.bottom};
+  return part_;
+}
+
+void PictureRows::rowDone(int r, Pixel* row) {
+  filterRow(row, part_.width(), filter());
+  out_.rowDone(r);
 }
 
 Pixel* PictureRows::next() {
   assert(y_ < decoded_.height);
-  return direct_ && y_ >= part_.top && y_ < part_.bottom ? out_.row(y_ - part_.top, true) : row_.data();
+  directRow_ = direct_ && y_ >= part_.top && y_ < part_.bottom ? out_.row(y_ - part_.top, true) : nullptr;
+  return directRow_ ? directRow_ : row_.data();
 }
 
 void PictureRows::checkCancel() const {
@@ -56,8 +74,22 @@ void PictureRows::checkCancel() const {
 void PictureRows::keep(int r, const Pixel* row) {
   keptRows_ = r + 1;
   if (r < part_.top || r >= part_.bottom) return;
-  std::copy_n(row + part_.left, part_.width(), out_.row(r - part_.top, true));
-  out_.rowDone(r - part_.top);
+  if (smooth_) {
+    if (filter() != PictureFilter::None) {
+      filtered_.assign(row, row + kept_.width);
+      filterRow(filtered_.data(), kept_.width, filter());
+      row = filtered_.data();
+    }
+    const Rect at = placed();
+    smooth_->addRow(r, row, [this, at](int d, const Pixel* px) {
+      std::copy_n(px, at.width(), out_.row(d - at.top, true));
+      out_.rowDone(d - at.top);
+    });
+    return;
+  }
+  Pixel* out = out_.row(r - part_.top, true);
+  std::copy_n(row + part_.left, part_.width(), out);
+  rowDone(r - part_.top, out);
 }
 
 void PictureRows::commit() {
@@ -66,8 +98,8 @@ void PictureRows::commit() {
     scaler_->addRow(row_.data(), [this](int r, const Pixel* px) { keep(r, px); });
   else if (!direct_)
     keep(y_, row_.data());
-  else if (y_ >= part_.top && y_ < part_.bottom)
-    out_.rowDone(y_ - part_.top);
+  else if (directRow_)
+    rowDone(y_ - part_.top, directRow_);
   ++y_;
   if (!scaler_) keptRows_ = y_;
 }
@@ -145,13 +177,17 @@ void PictureRows::putRows(int y0, int y1, const Pixel* row) {
 }
 
 void PictureRows::finish() {
-  if (!sums_) return;
-  out_.start(part_.size());
-  for (int r = 0; r < part_.height(); ++r) {
-    sums_->finishRow(r, out_.row(r, true));
-    out_.rowDone(r);
+  if (sums_) {
+    out_.start(part_.size());
+    for (int r = 0; r < part_.height(); ++r) {
+      Pixel* row = out_.row(r, true);
+      sums_->finishRow(r, row);
+      rowDone(r, row);
+    }
+    sums_.reset();
+  } else if (filter() != PictureFilter::None) {
+    for (int r = 0; r < part_.height(); ++r) rowDone(r, out_.row(r, false));
   }
-  sums_.reset();
 }
 
 }  // namespace lantern

@@ -16,13 +16,18 @@
 // and finish() writes the averages. Every kept pixel must be put (the
 // decoder fills what its file lacks).
 //
-// When only part of the drawn picture can show (a picture larger than the
-// window drawn unscaled, a tiled background), the rows keep only the
-// columns and rows of the kept picture that the draw reads there: memory
-// follows that part, whatever size the file claims. Once the part's last
-// row is in (partDone), decoders of rows in order stop reading: what lies
-// below it, damaged or not, cannot change what shows. (The wallpaper and
-// every other whole load read the file to its end.)
+// When the caller says what shows of the drawn picture (ShownPart), the
+// rows keep only that: the columns and rows of the kept picture that the
+// draw reads there (a picture larger than the window drawn unscaled, a
+// tiled background), memory following that part whatever size the file
+// claims. They are then also filtered (Filter.h) as they arrive, and rows
+// that arrive in order are stretched to the drawn size on the way when
+// that holds fewer pixels (a picture shrunk twice or less; SmoothScaler.h):
+// the later draw then copies what the smooth draw of the kept picture would
+// give. Once the part's last row is in (partDone), decoders of rows in
+// order stop reading: what lies below it, damaged or not, cannot change
+// what shows. (The wallpaper and every other whole load read the file to
+// its end.)
 #include <atomic>
 #include <optional>
 #include <vector>
@@ -30,6 +35,8 @@
 #include "core/AreaAccumulator.h"
 #include "core/AreaScaler.h"
 #include "core/Bitmap32.h"
+#include "core/SmoothScaler.h"
+#include "show/Filter.h"
 
 namespace lantern {
 
@@ -40,16 +47,16 @@ namespace lantern {
 
 // What can show of a picture drawn at its drawn size: the rectangle `seen`
 // of the drawn picture ((0, 0) its top-left; with no drawn size, of the
-// picture as kept). mirrored: the picture is flipped left to right once
-// decoded (Filter.h), so its part is cut from the other side.
+// picture as kept), and the filter it is drawn through. Mirrored, the
+// part is cut from the other side of the picture as decoded.
 struct ShownPart {
   Rect seen;
-  bool mirrored = false;
+  PictureFilter filter = PictureFilter::None;
 };
 
-// The rectangle of a kept picture that a smooth draw at `drawn` reads to
-// show shown.seen (Blend.h), flipped when mirrored; empty when nothing of
-// it shows.
+// The rectangle of a kept picture (as decoded, before its filter) that a
+// smooth draw at `drawn` reads to show shown.seen (Blend.h); empty when
+// nothing of it shows.
 [[nodiscard]] Rect keptPart(Size kept, Size drawn, const ShownPart& shown);
 
 // Where the kept pixels go: a Bitmap32, or a store that takes them a row at
@@ -84,7 +91,7 @@ class PictureRows {
  public:
   // cancel, when given, is looked at after every row: once it is set,
   // commit() throws LoadCancelled. shown, when given, limits what is kept
-  // to that part (out then holds keptPart(); see part()).
+  // to that part and filters it (see whole() and placed()).
   PictureRows(Bitmap32& out, Size drawn, const std::atomic<bool>* cancel = nullptr,
               std::optional<ShownPart> shown = std::nullopt)
       : bitmap_(std::in_place, out), out_(*bitmap_), drawn_(drawn), cancel_(cancel), shown_(shown) {}
@@ -104,9 +111,12 @@ class PictureRows {
   // Rows in order only: every row of a part that ends above the picture's
   // last row has been kept, so the rest of the file need not be read.
   [[nodiscard]] bool partDone() const { return ordered_ && part_.bottom < kept_.height && keptRows_ >= part_.bottom; }
-  // After begin: the kept picture's size, and the part of it out holds.
+  // After begin: the kept picture's size.
   [[nodiscard]] Size kept() const { return kept_; }
-  [[nodiscard]] Rect part() const { return part_; }
+  // After begin: the picture that out is a part of (the kept picture, or
+  // the drawn one when stretched on the way), and where out lies in it.
+  [[nodiscard]] Size whole() const { return smooth_ ? drawn_ : kept_; }
+  [[nodiscard]] Rect placed() const;
 
   // The buffer for the next row (decoded().width pixels, premultiplied
   // 0xAARRGGBB); valid until commit().
@@ -136,6 +146,9 @@ class PictureRows {
   void start(Size decoded);
   // Kept row r (kept().width pixels) into out, when it is in the part.
   void keep(int r, const Pixel* row);
+  // The part's row r of out, filtered, is complete.
+  void rowDone(int r, Pixel* row);
+  [[nodiscard]] PictureFilter filter() const { return shown_ ? shown_->filter : PictureFilter::None; }
 
   std::optional<BitmapStore> bitmap_;
   PixelStore& out_;
@@ -151,7 +164,10 @@ class PictureRows {
   int keptRows_ = 0;  // rows of the kept picture complete so far
   std::optional<AreaScaler> scaler_;
   std::optional<AreaAccumulator> sums_;
+  std::optional<SmoothScaler> smooth_;
   std::vector<Pixel> row_;
+  std::vector<Pixel> filtered_;  // a kept row filtered before it is stretched
+  Pixel* directRow_ = nullptr;
 };
 
 }  // namespace lantern

@@ -297,9 +297,8 @@ void SlideShow::decodeBeforePlace(PictureJob& job, const CancelFlag& cancel) {
 }
 
 void SlideShow::loadPicture(PictureJob& job, Size drawn, const Rect& seen, const CancelFlag& cancel) {
-  const bool mirrored = static_cast<PictureFilter>(job.item->Filter) == PictureFilter::Mirror;
-  s_.loader.load(*job.bytes, job.format, itemPicture_, drawn, ShownPart{seen, mirrored}, PictureUse::Picture,
-                 &cancel);
+  s_.loader.load(*job.bytes, job.format, itemPicture_, drawn, ShownPart{seen, pictureFilterOf(job.item->Filter)},
+                 PictureUse::Picture, &cancel);
 }
 
 void SlideShow::placePicture(const std::shared_ptr<PictureJob>& job) {
@@ -359,7 +358,6 @@ void SlideShow::composePicture(PictureJob& job, const CancelFlag& cancel) {
   // part): it alone is kept, and the mask is cut the same way.
   const Rect seen = shownPart(job.area, job.rect);
   if (!job.decoded) loadPicture(job, job.rect.size(), seen, cancel);
-  ApplyFilter(itemPicture_, item.Filter);
   if (item.MaskIndex >= 0) loadMask(item.MaskIndex, job.rect.size(), ShownPart{seen}, cancel);
   BlendPicture(itemPicture_, next_, job.rect, item.MaskIndex >= 0 ? &itemMask_ : nullptr);
   DrawCaption(next_, captionOf(item), job.area);

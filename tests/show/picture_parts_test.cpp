@@ -1,7 +1,6 @@
 // Pictures of which only a part can show (drawn unscaled larger than the
-// window, tiled, mirrored, partly off the window): the part kept is the
-// whole picture's pixels there, and what is drawn is what the whole picture
-// draws, for every decoder.
+// window, tiled, mirrored, partly off the window), filtered and stretched on
+// the way: what is drawn is what the whole picture draws, for every decoder.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -63,6 +62,7 @@ struct Format {
   const char* name;
   PictureFormat format;
   std::string bytes;
+  bool inOrder = true;  // rows arrive top to bottom (not interlaced, no jumps)
 };
 
 std::vector<Format> formats() {
@@ -70,12 +70,12 @@ std::vector<Format> formats() {
   const auto alpha = [](int x, int y) { return (patternPixel(x, y) & 0x00FFFFFFu) | Pixel(128 + (x * y) % 128) << 24; };
   return {
       {"bmp", PictureFormat::Bmp, qtBytes(own, "bmp")},
-      {"rle8", PictureFormat::Bmp, runLengthBytes(own)},
+      {"rle8", PictureFormat::Bmp, runLengthBytes(own), false},
       {"png", PictureFormat::Png, testing::pngBytes(own, patternPixel, false, true)},
-      {"png interlaced with alpha", PictureFormat::Png, testing::pngBytes(own, alpha, true)},
+      {"png interlaced with alpha", PictureFormat::Png, testing::pngBytes(own, alpha, true), false},
       {"gif", PictureFormat::Gif, testing::gifBytes({own, Rect::fromSize(own)})},
       {"gif interlaced in a larger canvas",
-       PictureFormat::Gif, testing::gifBytes({own, {3, 5, 50, 40}, true})},
+       PictureFormat::Gif, testing::gifBytes({own, {3, 5, 50, 40}, true}), false},
       {"jpeg", PictureFormat::Jpeg, qtBytes(own, "jpeg")},
       {"tiff", PictureFormat::Tiff, qtBytes(own, "tiff")},
       {"ico", PictureFormat::Ico, qtBytes({40, 36}, "ico")},
@@ -108,16 +108,28 @@ TEST_F(PictureParts, TheKeptPartDrawsAsTheWholePicture) {
   struct Placement {
     const char* name;
     Rect (*rect)(int w, int h);
-    bool mirrored;
+    PictureFilter filter;
+    bool stretched = false;  // on the way, when rows arrive in order
   };
+  constexpr PictureFilter kNone = PictureFilter::None, kMirror = PictureFilter::Mirror, kGrey = PictureFilter::Grey;
   const Placement placements[] = {
-      {"centred unscaled", [](int w, int h) { return Rect::fromXYWH((24 - w) / 2, (20 - h) / 2, w, h); }, false},
-      {"at a random place", [](int w, int h) { return Rect::fromXYWH(-w + 30, -7, w, h); }, false},
-      {"centred mirrored", [](int w, int h) { return Rect::fromXYWH((24 - w) / 2, (20 - h) / 2, w, h); }, true},
-      {"at a corner mirrored", [](int w, int h) { return Rect::fromXYWH(-3, 2, w, h); }, true},
-      {"shrunk past twice, partly off", [](int w, int h) { return Rect::fromXYWH(-5, 9, w / 3, h / 3); }, false},
-      {"enlarged, partly off", [](int w, int h) { return Rect::fromXYWH(-40, -33, w * 2, h * 2); }, true},
-      {"off the window", [](int w, int h) { return Rect::fromXYWH(30, 0, w, h); }, false},
+      {"centred unscaled", [](int w, int h) { return Rect::fromXYWH((24 - w) / 2, (20 - h) / 2, w, h); }, kNone},
+      {"at a random place", [](int w, int h) { return Rect::fromXYWH(-w + 30, -7, w, h); }, kNone},
+      {"centred mirrored", [](int w, int h) { return Rect::fromXYWH((24 - w) / 2, (20 - h) / 2, w, h); }, kMirror},
+      {"at a corner mirrored", [](int w, int h) { return Rect::fromXYWH(-3, 2, w, h); }, kMirror},
+      {"shrunk past twice, partly off", [](int w, int h) { return Rect::fromXYWH(-5, 9, w / 3, h / 3); }, kNone},
+      {"enlarged, partly off", [](int w, int h) { return Rect::fromXYWH(-40, -33, w * 2, h * 2); }, kMirror},
+      {"off the window", [](int w, int h) { return Rect::fromXYWH(30, 0, w, h); }, kNone},
+      // Stretched on the way: shrunk twice or less in a direction.
+      {"shrunk twice, grey", [](int w, int h) { return Rect::fromXYWH(1, 0, (w + 1) / 2, (h + 1) / 2); }, kGrey, true},
+      {"shrunk a third, mirrored, partly off", [](int w, int h) { return Rect::fromXYWH(-5, -3, w * 2 / 3, h * 2 / 3); },
+       kMirror, true},
+      {"shrunk a little, grey, partly off", [](int w, int h) { return Rect::fromXYWH(-2, 3, w - 7, h - 3); }, kGrey,
+       true},
+      {"narrowed past twice, shortened a third", [](int w, int h) { return Rect::fromXYWH(2, -4, w / 3, h * 2 / 3); },
+       kMirror, true},
+      {"narrowed a third, heightened", [](int w, int h) { return Rect::fromXYWH(0, -9, w * 2 / 3, h + 5); }, kNone,
+       true},
   };
   const PictureLoader loader;
   const fs::path maskFile = scratch_.write("mask.png", maskBytes());
@@ -127,22 +139,31 @@ TEST_F(PictureParts, TheKeptPartDrawsAsTheWholePicture) {
     for (const Placement& p : placements) {
       SCOPED_TRACE(std::string(f.name) + ", " + p.name);
       const Rect rect = p.rect(own.width, own.height);
-      const int filter = p.mirrored ? int(PictureFilter::Mirror) : 0;
       Bitmap32 whole, wholeMask;
       loader.load(file, f.format, whole, rect.size());
-      ApplyFilter(whole, filter);
+      ApplyFilter(whole, int(p.filter));
       loader.load(maskFile, PictureFormat::Png, wholeMask, rect.size(), PictureUse::Mask);
 
       const Rect seen = Rect::fromSize(kWindow).intersected(rect).translated(-rect.left, -rect.top);
       PicturePart part, mask;
       payload::FileBytes bytes(file.string()), maskSource(maskFile.string());
-      EXPECT_EQ(loader.load(bytes, f.format, part, rect.size(), {seen, p.mirrored}), own);
-      ApplyFilter(part, filter);
+      EXPECT_EQ(loader.load(bytes, f.format, part, rect.size(), {seen, p.filter}), own);
       loader.load(maskSource, PictureFormat::Png, mask, rect.size(), {seen}, PictureUse::Mask);
-      EXPECT_EQ(part.whole, whole.size());
       EXPECT_LE(part.pixels.pixelCount(), std::size_t(kWindow.width) * kWindow.height * 4);
-      EXPECT_TRUE(part.pixels == crop(whole, part.rect()));
-      EXPECT_TRUE(mask.pixels == crop(wholeMask, mask.rect()));
+      // The part of the picture as kept, or of the picture as drawn: never
+      // more than the window's pixels then.
+      if (p.stretched && f.inOrder) {
+        EXPECT_EQ(part.whole, rect.size());
+      }
+      if (part.whole == whole.size()) {
+        EXPECT_TRUE(part.pixels == crop(whole, part.rect()));
+      } else {
+        EXPECT_EQ(part.whole, rect.size());
+        EXPECT_LE(part.pixels.pixelCount(), std::size_t(kWindow.width) * kWindow.height);
+      }
+      if (mask.whole == wholeMask.size()) {
+        EXPECT_TRUE(mask.pixels == crop(wholeMask, mask.rect()));
+      }
 
       for (const bool masked : {false, true}) {
         Bitmap32 expected(kWindow.width, kWindow.height, 0xFF336699), got(expected);
