@@ -11,6 +11,7 @@
 // After jpeglib.h, which it needs.
 #include <jerror.h>
 
+#include "show/JpegCoefficients.h"
 #include "show/PictureLoader.h"
 
 namespace lantern {
@@ -113,6 +114,7 @@ struct Session {
   jpeg_decompress_struct cinfo{};
   ErrorManager err{};
   SourceManager source;
+  JpegCoefficients coefficients;  // outlives jpeg_destroy_decompress
 
   explicit Session(payload::ByteSource& bytes, DamagedData damaged = DamagedData::Tolerate) {
     cinfo.err = jpeg_std_error(&err.pub);
@@ -186,6 +188,7 @@ Size decodeJpeg(payload::ByteSource& bytes, PictureRows& rows, int denominator,
     fail(s);
   }
   jpeg_create_decompress(&s.cinfo);
+  s.coefficients.attach(s.cinfo);
   s.cinfo.progress = &progress.pub;
   // Progressive files keep all coefficients in memory: bound that too.
   s.cinfo.mem->max_memory_to_use = static_cast<long>(std::min<std::int64_t>(

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <vector>
 
+#include <jpeglib.h>
+
 #include "PictureFixtures.h"
 #include "TestApplication.h"
 #include "show/Blend.h"
@@ -393,6 +395,49 @@ TEST_F(PictureLoaderTest, BitmapsHoldingAJpegOrPngDecodeAsThatFile) {
     Bitmap32 out;
     EXPECT_THROW(PictureLoader(64 * 48 - 1).load(lying, out), PictureError);
     EXPECT_THROW(loader.load(write("cut.bmp", bitmapHolding(bytes.substr(0, 40), png, {64, 48})), out), PictureError);
+  }
+}
+
+// libjpeg's own decode of a JPEG at 1/denominator, with its own memory
+// manager, as 0xFFRRGGBB pixels.
+Bitmap32 libjpegDecode(const std::string& bytes, int denominator) {
+  jpeg_decompress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  err.emit_message = [](j_common_ptr, int) {};  // the cut file's warning
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = unsigned(denominator);
+  cinfo.out_color_space = JCS_EXT_BGRX;
+  jpeg_start_decompress(&cinfo);
+  Bitmap32 out(int(cinfo.output_width), int(cinfo.output_height));
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(out.scanline(int(cinfo.output_scanline)));
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return out;
+}
+
+// A progressive JPEG holds every coefficient until its last scan: whole or
+// cut short, at full size or scaled, it decodes as libjpeg decodes it.
+TEST_F(PictureLoaderTest, ProgressiveJpegsDecodeAsLibjpegDecodesThem) {
+  const Size own{61, 47};
+  const std::string whole = testing::progressiveJpegBytes(
+      own, [](int x, int y) { return 0xFF000000u | Pixel((x * 37 + y * 11) & 0xFF) << 16 | Pixel((x ^ y) * 7 & 0xFF); });
+  ASSERT_NE(whole.find("\xFF\xC2"), std::string::npos);  // a progressive frame
+  for (const std::string& bytes : {whole, whole.substr(0, whole.size() * 2 / 3)}) {
+    const fs::path file = write("progressive.jpg", bytes);
+    for (const int denominator : {1, 2}) {
+      SCOPED_TRACE(std::to_string(bytes.size()) + " bytes at 1/" + std::to_string(denominator));
+      Bitmap32 out;
+      const Size drawn = denominator == 1 ? Size{} : Size{own.width / 2, own.height / 2};
+      EXPECT_EQ(PictureLoader().load(file, out, drawn), own);
+      EXPECT_TRUE(out == libjpegDecode(bytes, denominator));
+    }
   }
 }
 

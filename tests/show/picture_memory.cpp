@@ -2,6 +2,7 @@
 // A process of its own: the peak resident size (getrusage) counts only
 // what these cases did.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <png.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -39,6 +40,12 @@ long peakKiB() {
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
 }
+
+// The C library serves blocks of a few megabytes from its heap once a block
+// that large was freed, and keeps what is freed there: then one case's
+// freed pictures would add to the next case's peak. A fixed threshold keeps
+// large blocks mapped apart and given back when freed.
+[[maybe_unused]] const bool kLargeBlocksApart = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
 
 void put32be(std::string& s, std::uint32_t v) {
   for (int i = 3; i >= 0; --i) s += char(v >> (8 * i));
@@ -192,6 +199,27 @@ TEST_F(PictureMemory, HostileHeadersFailWithoutALargeAllocation) {
       EXPECT_TRUE(out.isEmpty());
     }
   }
+  EXPECT_LT(peakKiB(), kBoundKiB);
+}
+
+// A progressive JPEG of 64 x 64 whose frame header claims 14000 x 14000:
+// its few scans fill the first rows of coefficients, and the rest of the
+// picture's (nearly 600 MB of them) are never written.
+std::string hostileProgressiveJpeg() {
+  std::string b = testing::progressiveJpegBytes({64, 64}, [](int x, int y) { return 0xFF000000u | Pixel(x * y); });
+  const std::size_t sof = b.find("\xFF\xC2");
+  for (const std::size_t at : {sof + 5, sof + 7}) {
+    b[at] = char(kClaimed >> 8);
+    b[at + 1] = char(kClaimed & 0xFF);
+  }
+  return b;
+}
+
+TEST_F(PictureMemory, AProgressiveJpegClaimingMoreCostsWhatItHolds) {
+  const fs::path p = write("claim-progressive.jpg", hostileProgressiveJpeg());
+  Bitmap32 out;
+  EXPECT_EQ(PictureLoader().load(p, out, {1080, 1080}), (Size{kClaimed, kClaimed}));
+  EXPECT_FALSE(out.isEmpty());
   EXPECT_LT(peakKiB(), kBoundKiB);
 }
 

@@ -1,20 +1,25 @@
 #pragma once
 // Small pictures written byte by byte for the decoder tests and benchmarks:
-// GIFs (giflib), PNGs (libpng) and TIFFs (libtiff) with the layouts Qt
-// cannot write (interlaced, a frame inside a larger canvas, a transparent
-// colour, an orientation tag), icons and run-length coded bitmaps. Users
-// link GIF::GIF, PNG::PNG and TIFF::TIFF.
+// GIFs (giflib), PNGs (libpng), TIFFs (libtiff) and JPEGs (libjpeg) with the
+// layouts Qt cannot write (interlaced, a frame inside a larger canvas, a
+// transparent colour, an orientation tag, a progression of scans), icons
+// and run-length coded bitmaps. Users link GIF::GIF, PNG::PNG, TIFF::TIFF
+// and, for JPEGs, JPEG::JPEG.
 #include <gif_lib.h>
 #include <png.h>
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "core/Bitmap32.h"
 
@@ -282,6 +287,42 @@ inline void writeTiff(const std::filesystem::path& file, Size size, const std::f
     const int shift[] = {16, 8, 0, 24};
     return samples == 1 ? p & 0xFF : (p >> shift[s]) & 0xFF;
   });
+}
+
+// A progressive colour JPEG (several scans, each refining the last) of the
+// opaque pixels.
+inline std::string progressiveJpegBytes(Size size, const std::function<Pixel(int x, int y)>& pixel) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* data = nullptr;
+  unsigned long length = 0;
+  jpeg_mem_dest(&cinfo, &data, &length);
+  cinfo.image_width = JDIMENSION(size.width);
+  cinfo.image_height = JDIMENSION(size.height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 90, TRUE);
+  jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> row(std::size_t(size.width) * 3);
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 0; x < size.width; ++x) {
+      const Pixel p = pixel(x, y);
+      row[std::size_t(x) * 3] = JSAMPLE(p >> 16);
+      row[std::size_t(x) * 3 + 1] = JSAMPLE(p >> 8);
+      row[std::size_t(x) * 3 + 2] = JSAMPLE(p);
+    }
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::string out(reinterpret_cast<const char*>(data), length);
+  std::free(data);
+  return out;
 }
 
 // An opaque PNG of one colour, written row by row: any size in little memory
