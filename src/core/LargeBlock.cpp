@@ -61,12 +61,23 @@ void unmapZeroedBlock(void* p, std::size_t bytes) noexcept {
 }
 
 bool wholeTouchedSinceMapped(const void* p, std::size_t bytes) noexcept {
-  // One 64-bit entry a page: bit 63 in memory, bit 62 swapped out.
-  static const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
   static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-  if (pagemap < 0 || bytes == 0) return true;
+  if (bytes == 0) return true;
   const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(p) / page;
   const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes + page - 1) / page;
+  // Pages in memory, the usual answer, are cheap to ask about.
+  bool resident = true;
+  unsigned char inMemory[256];
+  for (std::uintptr_t at = first; at < end && resident;) {
+    const std::size_t n = std::min<std::uintptr_t>(end - at, sizeof inMemory);
+    if (mincore(reinterpret_cast<void*>(at * page), n * page, inMemory) != 0) return true;
+    resident = std::all_of(inMemory, inMemory + n, [](unsigned char c) { return c & 1; });
+    at += n;
+  }
+  if (resident) return true;
+  // Else one 64-bit entry a page: bit 63 in memory, bit 62 swapped out.
+  static const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  if (pagemap < 0) return true;
   std::uint64_t entries[64];
   for (std::uintptr_t at = first; at < end;) {
     const std::size_t n = std::min<std::uintptr_t>(end - at, std::size(entries));
