@@ -109,6 +109,8 @@ std::vector<Picture> pictures() {
        "-resize 7680x4320! -interlace none -quality 90"},
       {"baseline JPEG 8000x6000", (kDir / "base-8000x6000.jpg").string(),
        "-resize 8000x6000! -interlace none -quality 90"},
+      {"baseline JPEG 11562x8660", (kDir / "base-11562x8660.jpg").string(),
+       "-resize 11562x8660! -interlace none -quality 90"},
       {"PNG 3840x2160", (kDir / "png-3840x2160.png").string(), "-resize 3840x2160!"},
       {"PNG 14000x14000 paletted", kHugePng, ""},
       {"PNG 3840x2160 interlaced", (kDir / "png-3840x2160-adam7.png").string(), "-resize 3840x2160! -interlace PNG"},
