@@ -110,6 +110,10 @@ void pictures(const fs::path& dir) {
   // Only a part that can show, mirrored or not.
   put("png-rgb-part", kPngDecoder, 16, encode(sample(16, 12), "png"));
   put("jpeg-baseline-part-mirrored", kJpegDecoder, 16 | 32, encode(sample(24, 16), "jpeg", 60));
+  // Shrunk less than twice into a part that can show: stretched on the way,
+  // filtered grey (64) or mirrored (32) first.
+  put("png-part-stretched-grey", kPngDecoder, 64 | 16 | 1, encode(sample(100, 80), "png"));
+  put("jpeg-progressive-part-stretched-mirrored", kJpegDecoder, 32 | 16 | 1, encode(sample(100, 80), "jpeg", 50, true));
   put("png-palette-mask", kPngDecoder, 4 | 1, encode(sample(16, 12, QImage::Format_Indexed8), "png"));
   put("png-alpha-refuse", kPngDecoder, 8, encode(sample(12, 12, QImage::Format_ARGB32), "png"));
   put("bmp-24", kBmpDecoder, 0, encode(sample(9, 7, QImage::Format_RGB888), "bmp"));

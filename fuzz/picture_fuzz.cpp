@@ -2,7 +2,7 @@
 // decoder (JPEG, PNG, BMP, TIFF, GIF, ICO), the second how the picture is
 // loaded (full size or shrunk on the way, as a picture or as a mask,
 // tolerating or refusing damaged data, whole or only a part of it that
-// can show, mirrored or not); the rest is the file. A damaged
+// can show, mirrored, grey or as it is); the rest is the file. A damaged
 // picture must end in a PictureError.
 #include <cstdint>
 #include <cstdlib>
