@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 
 #include <xcb/shm.h>
 
@@ -38,14 +39,41 @@ bool visualIsRgb32(const xcb_setup_t* setup, xcb_visualid_t visual) {
   return false;
 }
 
+// Whether a and b are connections to the same server: the same maker, release
+// and screens (a display name that Qt read from elsewhere than DISPLAY would
+// otherwise send our pictures to another server's windows).
+bool sameServer(xcb_connection_t* a, xcb_connection_t* b) {
+  const xcb_setup_t* sa = xcb_get_setup(a);
+  const xcb_setup_t* sb = xcb_get_setup(b);
+  if (sa->release_number != sb->release_number || sa->roots_len != sb->roots_len) return false;
+  const std::string_view va(xcb_setup_vendor(sa), std::size_t(xcb_setup_vendor_length(sa)));
+  const std::string_view vb(xcb_setup_vendor(sb), std::size_t(xcb_setup_vendor_length(sb)));
+  if (va != vb) return false;
+  for (auto ra = xcb_setup_roots_iterator(sa), rb = xcb_setup_roots_iterator(sb); ra.rem && rb.rem;
+       xcb_screen_next(&ra), xcb_screen_next(&rb))
+    if (ra.data->root != rb.data->root || ra.data->width_in_pixels != rb.data->width_in_pixels ||
+        ra.data->height_in_pixels != rb.data->height_in_pixels)
+      return false;
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<X11SharedPixels> X11SharedPixels::open() {
-  xcb_connection_t* c = qtXcbConnection();
-  if (!c) return nullptr;
+  xcb_connection_t* qt = qtXcbConnection();
+  if (!qt) return nullptr;
+  // A connection of our own: the replies that tell a frame was read then wake
+  // only the thread that waits for them, not Qt's event reader as well.
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c) || !sameServer(c, qt)) {
+    xcb_disconnect(c);
+    return nullptr;
+  }
   const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_shm_id);
-  if (!ext || !ext->present) return nullptr;
-  if (!own(xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr))) return nullptr;
+  if (!ext || !ext->present || !own(xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr))) {
+    xcb_disconnect(c);
+    return nullptr;
+  }
   return std::unique_ptr<X11SharedPixels>(new X11SharedPixels(c));
 }
 
@@ -58,7 +86,9 @@ X11SharedPixels::~X11SharedPixels() {
   }
   for (const auto& [id, window] : windows_)
     if (window.gc) xcb_free_gc(c_, window.gc);
+  // Closing waits for nothing: the server drops what the connection held.
   xcb_flush(c_);
+  xcb_disconnect(c_);
 }
 
 Pixel* X11SharedPixels::allocate(std::size_t pixels) noexcept {
@@ -172,6 +202,9 @@ void X11SharedPixels::awaitRead() {
   // A broken connection answers null at once: nothing is read any more.
   std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus_cookie_t{*fence_}, nullptr));
   fence_.reset();
+  // Nothing else comes on this connection but errors (a put to a window that
+  // has just gone): they were read with the reply, and are dropped.
+  while (xcb_generic_event_t* e = xcb_poll_for_queued_event(c_)) std::free(e);
 }
 
 void X11SharedPixels::fillBlack(X11WindowId window, Rect r) {
