@@ -10,11 +10,11 @@
 // its reply is usually in by the time the memory is written again).
 //
 // Has a connection of its own to the display Qt runs on, so that the
-// replies it waits for per frame wake nobody else: open() and allocations on
-// the main thread; show(), awaitRead() and put() from any thread (the
-// connection is thread-safe; the rest is guarded here). Windows must be 24 bits deep with
-// 32-bit pixels 0x00RRGGBB (the layout of our pixels, the alpha byte
-// ignored); put() answers false for any other window.
+// replies it waits for per frame wake nobody else: open() and allocations
+// on the main thread; show(), awaitRead() and put() from any thread (the
+// connection is thread-safe; the rest is guarded here). Windows must be 24
+// bits deep with 32-bit pixels 0x00RRGGBB (the layout of our pixels, the
+// alpha byte ignored); put() answers false for any other window.
 #include <atomic>
 #include <cstdint>
 #include <map>
