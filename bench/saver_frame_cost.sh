@@ -21,7 +21,11 @@
 # back ("hot": the pictures stay in the cache from one frame to the next) and
 # once at the frame pace (--paced), as in the window, where every frame finds
 # the pictures out of the cache. The saver's cost is given as a multiple of
-# each.
+# each. The drawing column is the processor time of the saver's transition
+# threads and their row helpers alone (the effect drawing into the window's
+# shared picture and handing each frame to the X server), against the paced
+# cost: what the rest of the saver costs per frame is the difference to the
+# cpu column.
 #
 # Report only: nothing is checked. The machine's load is printed; on a shared
 # machine run it twice.
@@ -43,6 +47,19 @@ now_ms() { date +%s%3N; }
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 loads() { if [ -f "$1" ]; then grep -c "Loading from file" "$1" || true; else echo 0; fi; }
 
+# note_transition_runtimes PID: keeps in RUNTIME the latest processor time
+# (ns) of each of the process's transition threads and their row helpers;
+# polled, so a thread's last few milliseconds before it ends may be missed.
+declare -A RUNTIME
+note_transition_runtimes() {
+  local task name ns
+  for task in /proc/"$1"/task/*; do
+    read -r name 2>/dev/null <"$task/comm" || continue
+    case $name in ls-transition | ls-rows) ;; *) continue ;; esac
+    read -r ns _ 2>/dev/null <"$task/schedstat" && RUNTIME[${task##*/}]=$ns || true
+  done
+}
+
 # frames_for W: the speed rule's frame count for the window width.
 frames_for() {
   case $1 in
@@ -52,9 +69,11 @@ frames_for() {
   esac
 }
 
-# run ENGINE EFFECT: prints "CPU_MS WALL_MS XCPU_MS" (the saver's and the X
-# server's processor time) over CYCLES item changes, from the second change
-# on (the first item and the start are left out).
+# run ENGINE EFFECT: prints "CPU_MS WALL_MS XCPU_MS DRAW_MS" (the saver's and
+# the X server's processor time, and that of the saver's transition threads
+# and row helpers)
+# over CYCLES item changes, from the second change on (the first item and the
+# start are left out).
 run() {
   local engine=$1 effect=$2 saver="$WORK/saver"
   "$PACK" --engine "$engine" -o "$saver" --no-check --set Seconds=1 --set Stretch=1 --set Loop=1 \
@@ -65,8 +84,14 @@ run() {
   PIDS+=("$pid")
   until [ "$(loads "$WORK/trace")" -ge 2 ]; do sleep 0.02; done
   t0=$(now_ms); c0=$(ticks "$pid"); x0=$(ticks "$XVFB")
-  until [ "$(loads "$WORK/trace")" -ge $((2 + CYCLES)) ]; do sleep 0.02; done
-  echo "$(( ($(ticks "$pid") - c0) * 1000 / HZ )) $(( $(now_ms) - t0 )) $(( ($(ticks "$XVFB") - x0) * 1000 / HZ ))"
+  RUNTIME=()
+  until [ "$(loads "$WORK/trace")" -ge $((2 + CYCLES)) ]; do
+    note_transition_runtimes "$pid"
+    sleep 0.01
+  done
+  local draw=0 ns
+  for ns in "${RUNTIME[@]}"; do draw=$((draw + ns)); done
+  echo "$(( ($(ticks "$pid") - c0) * 1000 / HZ )) $(( $(now_ms) - t0 )) $(( ($(ticks "$XVFB") - x0) * 1000 / HZ )) $((draw / 1000000))"
   kill "$pid"; wait "$pid" 2>/dev/null || true
   rm -f "$WORK/trace"
 }
@@ -74,7 +99,7 @@ run() {
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; speed $SPEED, $CYCLES item changes per run"
 for i in "${!ENGINES[@]}"; do echo "engine $((i + 1)): ${ENGINES[$i]}"; done
 printf '%-10s %-34s %7s %9s %9s' size effect frames "fx hot" "fx paced"
-for i in "${!ENGINES[@]}"; do printf ' | %-48s' "engine $((i + 1)): cpu ms/f (x hot, x paced), frame ms, X ms/f"; done
+for i in "${!ENGINES[@]}"; do printf ' | %-68s' "engine $((i + 1)): cpu ms/f (x hot, x paced), drawing ms/f (x paced), frame ms, X ms/f"; done
 echo
 for size in $SIZES; do
   w=${size%x*} h=${size#*x}
@@ -92,13 +117,13 @@ for size in $SIZES; do
     name=$("$FX" --list | awk -v e="$effect" '$1 == e { $1 = ""; sub(/ +[a-z]+ [0-9]+$/, ""); print substr($0, 2) }')
     printf '%-10s %-34s %7d %9.3f %9.3f' "$size" "$effect $name" "$frames" "$fxms" "$fxpaced"
     for engine in "${ENGINES[@]}"; do
-      read -r cpu_e wall_e x_e < <(run "$engine" "$effect")
-      read -r cpu_0 wall_0 x_0 < <(run "$engine" "")
+      read -r cpu_e wall_e x_e draw_e < <(run "$engine" "$effect")
+      read -r cpu_0 wall_0 x_0 _ < <(run "$engine" "")
       awk -v ce="$cpu_e" -v we="$wall_e" -v c0="$cpu_0" -v w0="$wall_0" -v xe="$x_e" -v x0="$x_0" \
-        -v f="$frames" -v k="$CYCLES" -v hot="$fxms" -v paced="$fxpaced" \
-        'BEGIN { cpu = (ce - c0) / (f * k)
-                 printf " | %8.3f (%4.1fx, %4.1fx) %9.2f %8.2f      ", cpu, cpu / hot, cpu / paced,
-                        (we - w0) / (f * k), (xe - x0) / (f * k) }'
+        -v f="$frames" -v k="$CYCLES" -v hot="$fxms" -v paced="$fxpaced" -v de="$draw_e" \
+        'BEGIN { cpu = (ce - c0) / (f * k); draw = de / (f * k)
+                 printf " | %8.3f (%4.1fx, %4.1fx) %8.3f (%4.1fx) %9.2f %8.2f      ", cpu, cpu / hot,
+                        cpu / paced, draw, draw / paced, (we - w0) / (f * k), (xe - x0) / (f * k) }'
     done
     echo
   done

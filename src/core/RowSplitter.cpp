@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/ThreadName.h"
+
 namespace lantern {
 
 RowSplitter::RowSplitter(std::int64_t minPixels, std::int64_t chunkPixels)
@@ -57,7 +59,10 @@ void RowSplitter::run(int first, int last, int rowPixels, const DrawRows& draw) 
   const Job job{&draw, last, int(std::clamp<std::int64_t>(chunkPixels_ / std::max(rowPixels, 1), 1, last - first))};
   {
     std::lock_guard lock(mutex_);
-    if (!helper_.joinable()) helper_ = std::thread([this] { helperLoop(); });
+    if (!helper_.joinable()) helper_ = std::thread([this] {
+      nameThisThread("ls-rows");
+      helperLoop();
+    });
     next_.store(first, std::memory_order_relaxed);
     job_ = job;
   }

@@ -1,5 +1,6 @@
 #include "show/ThreadLoadRunner.h"
 
+#include "core/ThreadName.h"
 #include "core/Trace.h"
 
 namespace lantern {
@@ -15,6 +16,7 @@ void ThreadLoadRunner::run(Work work, std::function<void()> done) {
   std::weak_ptr<const ThreadLoadRunner*> alive = self_;
   thread_ = std::thread([this, work = std::move(work), done = std::move(done), generation,
                          alive = std::move(alive)]() mutable {
+    nameThisThread("ls-load");
     try {
       work(cancel_);
     } catch (...) {

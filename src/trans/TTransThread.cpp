@@ -1,5 +1,6 @@
 #include "trans/TTransThread.h"
 
+#include "core/ThreadName.h"
 #include "core/Trace.h"
 #include "trans/EffectDispatch.h"
 
@@ -12,7 +13,10 @@ TTransThread::TTransThread(int effect, EffectContext::Setup setup, const Bitmap3
       finished_(std::move(finished)) {}
 
 void TTransThread::start() {
-  if (!thread_.joinable() && !ended()) thread_ = std::thread([this] { Execute(); });
+  if (!thread_.joinable() && !ended()) thread_ = std::thread([this] {
+      nameThisThread("ls-transition");
+      Execute();
+    });
 }
 
 TTransThread::~TTransThread() { join(); }
