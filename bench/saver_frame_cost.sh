@@ -49,7 +49,8 @@ loads() { if [ -f "$1" ]; then grep -c "Loading from file" "$1" || true; else ec
 
 # note_transition_runtimes PID: keeps in RUNTIME the latest processor time
 # (ns) of each of the process's transition threads and their row helpers;
-# polled, so a thread's last few milliseconds before it ends may be missed.
+# polled every 50 ms, so a thread's last few frames before it ends may be
+# missed (about 1 % of a transition's time).
 declare -A RUNTIME
 note_transition_runtimes() {
   local task name ns
@@ -87,7 +88,7 @@ run() {
   RUNTIME=()
   until [ "$(loads "$WORK/trace")" -ge $((2 + CYCLES)) ]; do
     note_transition_runtimes "$pid"
-    sleep 0.01
+    sleep 0.05  # seldom: the bench's own polling takes processor time from the frames
   done
   local draw=0 ns
   for ns in "${RUNTIME[@]}"; do draw=$((draw + ns)); done
