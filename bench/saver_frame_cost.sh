@@ -72,9 +72,8 @@ frames_for() {
 
 # run ENGINE EFFECT: prints "CPU_MS WALL_MS XCPU_MS DRAW_MS" (the saver's and
 # the X server's processor time, and that of the saver's transition threads
-# and row helpers)
-# over CYCLES item changes, from the second change on (the first item and the
-# start are left out).
+# and row helpers) over CYCLES item changes, from the second change on (the
+# first item and the start are left out).
 run() {
   local engine=$1 effect=$2 saver="$WORK/saver"
   "$PACK" --engine "$engine" -o "$saver" --no-check --set Seconds=1 --set Stretch=1 --set Loop=1 \

@@ -5,13 +5,14 @@
 // keeps at most 15 characters; a longer name is cut there.
 #include <pthread.h>
 
-#include <string>
+#include <cstdio>
 
 namespace lantern {
 
 inline void nameThisThread(const char* name) {
-  const std::string kept = std::string(name).substr(0, 15);
-  pthread_setname_np(pthread_self(), kept.c_str());
+  char kept[16];
+  std::snprintf(kept, sizeof kept, "%s", name);
+  pthread_setname_np(pthread_self(), kept);
 }
 
 }  // namespace lantern
