@@ -71,10 +71,32 @@ wait_exit "$SAVER" || status=$?
 [ "$status" -eq 0 ] || fail "SIGTERM during the first load: status $status"
 temp_folder_empty || fail "temporary files left: $(ls -A "$XDG_RUNTIME_DIR/lanternslide")"
 
-: >"$WORK/trace"
-LANTERNSLIDE_TRACE="$WORK/trace" spawn "$WORK/saver-first" /s
-SAVER=$!
-wait_for pixel_is 320 240 00FF00 || fail "the window did not show"
+# The window's colour shows for a few hundred milliseconds before the picture
+# covers it (less on a busy machine): it is watched closely, and a run whose
+# picture came first is tried again.
+# green_while_loading: starts the saver (SAVER) and answers true once the
+# window shows its colour; false, with the saver ended, when the picture
+# covered the window first.
+green_while_loading() {
+  local i colour
+  : >"$WORK/trace"
+  LANTERNSLIDE_TRACE="$WORK/trace" spawn "$WORK/saver-first" /s
+  SAVER=$!
+  for i in $(seq 1 1000); do
+    colour=$(pixel 320 240)
+    [ "$colour" = 00FF00 ] && return 0
+    [ -n "$colour" ] && [ "$colour" != 000000 ] && break
+    sleep 0.02
+  done
+  kill -TERM "$SAVER"
+  wait_exit "$SAVER" || true
+  return 1
+}
+shown=no
+for attempt in 1 2 3; do
+  if green_while_loading; then shown=yes; break; fi
+done
+[ "$shown" = yes ] || fail "the window did not show its colour while the first item loaded (3 tries)"
 xdotool key space
 status=0
 wait_exit "$SAVER" || status=$?
