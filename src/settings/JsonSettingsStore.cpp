@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -13,6 +14,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+
+#include "settings/SettingsKey.h"
+#include "settings/SettingsTable.h"
 
 namespace lantern::settings {
 namespace {
@@ -51,6 +55,19 @@ std::string textFromJson(const QString& s) {
   return out;
 }
 
+// A text kept as a list of its byte values (the effect selection): every
+// element a whole number 0..255.
+std::optional<std::string> bytesFromJsonArray(const QJsonArray& a) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(a.size()));
+  for (const QJsonValue& e : a) {
+    const double d = e.toDouble(-1);
+    if (!e.isDouble() || d < 0 || d > 255 || d != std::floor(d)) return std::nullopt;
+    out += static_cast<char>(static_cast<unsigned char>(d));
+  }
+  return out;
+}
+
 StoreValue valueFromJson(const QJsonValue& v) {
   switch (v.type()) {
     case QJsonValue::Double: {
@@ -68,6 +85,7 @@ StoreValue valueFromJson(const QJsonValue& v) {
     case QJsonValue::Null:
       return OtherType{"null"};
     case QJsonValue::Array:
+      if (std::optional<std::string> bytes = bytesFromJsonArray(v.toArray())) return *bytes;
       return OtherType{"array"};
     case QJsonValue::Object:
       return OtherType{"object"};
@@ -76,10 +94,86 @@ StoreValue valueFromJson(const QJsonValue& v) {
   }
 }
 
-QJsonValue valueToJson(const StoreValue& v) {
+// The saver's text settings are lists of numbers (the effect selection), so
+// they are written as numbers; every other text as a string.
+bool isByteList(std::string_view valueName) {
+  for (const SettingDecl& d : settingsTable())
+    if (d.kind == SettingKind::Text && d.valueName == valueName) return true;
+  return false;
+}
+
+QJsonValue valueToJson(std::string_view name, const StoreValue& v) {
   if (const auto* i = std::get_if<std::int32_t>(&v)) return QJsonValue(static_cast<qint64>(*i));
-  if (const auto* t = std::get_if<std::string>(&v)) return QJsonValue(textToJson(*t));
+  if (const auto* t = std::get_if<std::string>(&v)) {
+    if (!isByteList(name)) return QJsonValue(textToJson(*t));
+    QJsonArray bytes;
+    for (const char c : *t) bytes.append(static_cast<unsigned char>(c));
+    return bytes;
+  }
   return QJsonValue(QJsonValue::Null);  // OtherType is never written by the program
+}
+
+// Where a key's values live in the file. A saver's settings are under
+// "savers", by title; the desktop's wallpaper values are "desktop"; any
+// other key path is under "keys", by its path. Files of earlier versions
+// kept every key path as a member of the top object; they are still read,
+// and the next write moves their keys to their places.
+const QString kSavers = QStringLiteral("savers");
+const QString kDesktop = QStringLiteral("desktop");
+const QString kKeys = QStringLiteral("keys");
+
+bool isSection(const QString& member) {
+  return member == kSavers || member == kDesktop || member == kKeys;
+}
+
+struct KeyPlace {
+  QString section;
+  std::optional<QString> member;  // none: the section is the key itself
+};
+
+KeyPlace placeOf(std::string_view key) {
+  if (key == kDesktopSettingsKey) return {kDesktop, std::nullopt};
+  if (key == kProductKey) return {kSavers, QString()};
+  if (key.size() > kProductKey.size() && key.substr(0, kProductKey.size()) == kProductKey &&
+      key[kProductKey.size()] == '\\')
+    return {kSavers, keyToJson(key.substr(kProductKey.size() + 1))};
+  return {kKeys, keyToJson(key)};
+}
+
+// The key's object; an empty object when the file does not hold it.
+QJsonObject keyObject(const QJsonObject& root, const KeyPlace& place) {
+  const QJsonValue section = root.value(place.section);
+  if (!place.member) return section.toObject();
+  return section.toObject().value(*place.member).toObject();
+}
+
+bool holdsKey(const QJsonObject& root, const KeyPlace& place) {
+  const QJsonValue section = root.value(place.section);
+  if (!place.member) return section.isObject();
+  return section.toObject().value(*place.member).isObject();
+}
+
+void setKeyObject(QJsonObject& root, const KeyPlace& place, const QJsonObject& values) {
+  if (!place.member) {
+    root.insert(place.section, values);
+    return;
+  }
+  QJsonObject section = root.value(place.section).toObject();
+  section.insert(*place.member, values);
+  root.insert(place.section, section);
+}
+
+// A file of an earlier version: its key paths move to their places, where a
+// key written in the new form wins.
+void moveOldKeys(QJsonObject& root) {
+  const QStringList members = root.keys();
+  for (const QString& member : members) {
+    if (isSection(member)) continue;
+    const QByteArray path = member.toUtf8();
+    const KeyPlace place = placeOf(std::string_view(path.constData(), std::size_t(path.size())));
+    if (!holdsKey(root, place)) setKeyObject(root, place, root.value(member).toObject());
+    root.remove(member);
+  }
 }
 
 enum class FileState { Missing, Unreadable, Damaged, Usable };
@@ -113,10 +207,18 @@ LoadedFile loadFile(const QString& path) {
                 std::to_string(err.offset)};
   if (!doc.isObject()) return {FileState::Damaged, {}, "it is not a JSON object"};
   QJsonObject root = doc.object();
-  for (auto it = root.begin(); it != root.end(); ++it)
+  for (auto it = root.begin(); it != root.end(); ++it) {
     if (!it.value().isObject())
       return {FileState::Damaged, {},
               "its entry \"" + it.key().toStdString() + "\" is not a JSON object"};
+    if (it.key() != kSavers && it.key() != kKeys) continue;
+    const QJsonObject section = it.value().toObject();
+    for (auto k = section.begin(); k != section.end(); ++k)
+      if (!k.value().isObject())
+        return {FileState::Damaged, {},
+                "its entry \"" + it.key().toStdString() + "\" / \"" + k.key().toStdString() +
+                    "\" is not a JSON object"};
+  }
   return {FileState::Usable, root, {}};
 }
 
@@ -166,10 +268,15 @@ std::optional<KeyValues> JsonSettingsStore::readKey(std::string_view key) {
     case FileState::Usable:
       break;
   }
-  auto it = file.root.constFind(keyToJson(key));
-  if (it == file.root.constEnd()) return std::nullopt;
+  const KeyPlace place = placeOf(key);
+  QJsonObject obj;
+  if (holdsKey(file.root, place))
+    obj = keyObject(file.root, place);
+  else if (const QJsonValue old = file.root.value(keyToJson(key)); old.isObject() && !isSection(keyToJson(key)))
+    obj = old.toObject();
+  else
+    return std::nullopt;
   KeyValues values;
-  const QJsonObject obj = it.value().toObject();
   for (auto v = obj.begin(); v != obj.end(); ++v)
     values[v.key().toStdString()] = valueFromJson(v.value());
   return values;
@@ -200,10 +307,11 @@ StoreWriteResult JsonSettingsStore::writeKey(std::string_view key, const NamedVa
     file.root = QJsonObject();
   }
 
-  const QString jsonKey = keyToJson(key);
-  QJsonObject obj = file.root.value(jsonKey).toObject();
-  for (const auto& [name, value] : values) obj.insert(nameToJson(name), valueToJson(value));
-  file.root.insert(jsonKey, obj);
+  moveOldKeys(file.root);
+  const KeyPlace place = placeOf(key);
+  QJsonObject obj = keyObject(file.root, place);
+  for (const auto& [name, value] : values) obj.insert(nameToJson(name), valueToJson(name, value));
+  setKeyObject(file.root, place, obj);
 
   QSaveFile out(path);
   out.setDirectWriteFallback(false);

@@ -1,9 +1,13 @@
 #pragma once
 // The settings store on Linux: one JSON file, settings.json, in the user's
-// configuration folder. The file is one object whose members are key paths;
-// each key is an object of values: a JSON integer is a 32-bit integer value,
-// a JSON string a text value (each byte one code point 0..255), anything else
-// a value of another type.
+// configuration folder. The file is one object: "savers" holds each saver's
+// values by its title, "desktop" the desktop's wallpaper values, "keys" any
+// other key by its path. Each key is an object of values: a JSON integer is a
+// 32-bit integer value, a JSON string a text value (each byte one code point
+// 0..255), a list of numbers 0..255 a text of those bytes (how the effect
+// selection is written), anything else a value of another type. Files that
+// kept every key path in the top object (earlier versions) are read as well;
+// the next write puts their keys in their places.
 //
 // Writing is a read-modify-write of the whole file under a lock file, and the
 // new file replaces the old one in a single rename, so a crash or a full disk

@@ -8,6 +8,9 @@ namespace lantern::settings {
 
 inline constexpr std::string_view kProductKey = "\\Software\\Tarnwickel";
 
+// Where the wallpaper command records the desktop's wallpaper values.
+inline constexpr std::string_view kDesktopSettingsKey = "Control Panel\\Desktop";
+
 // "\Software\Tarnwickel\<title>"; an empty title names the product key itself.
 [[nodiscard]] inline std::string settingsKeyFor(std::string_view title) {
   std::string key(kProductKey);

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/Bitmap32.h"
+#include "settings/SettingsKey.h"
 #include "settings/SettingsStore.h"
 #include "show/PictureLoader.h"
 #include "show/WallpaperFile.h"
@@ -29,13 +30,16 @@ inline constexpr Point kWallpaperMessageAt{100, 200};
 // top-left corner at kWallpaperMessageAt; answers the rectangle it covered.
 // Needs a QGuiApplication.
 Rect drawWallpaperMessage(Bitmap32& bitmap);
+// The note's text height in pixels: a fixed share of the screen's height, so
+// that it reads the same on every screen (21 pixels at 768, 60 at 2160).
+[[nodiscard]] int wallpaperMessagePixels(int screenHeight);
 
 // Centred, unless the show's size mode is 1 (stretch to fit the screen).
 [[nodiscard]] WallpaperLayout wallpaperLayoutFor(int stretch);
 
 // Where the desktop's wallpaper choice is recorded, and its five text values
 // in the order they are written.
-inline constexpr std::string_view kDesktopSettingsKey = "Control Panel\\Desktop";
+using settings::kDesktopSettingsKey;
 [[nodiscard]] settings::NamedValues desktopWallpaperValues(const std::filesystem::path& file,
                                                            WallpaperLayout layout);
 

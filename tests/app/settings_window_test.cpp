@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -57,9 +58,11 @@ class SettingsWindowTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  QJsonObject storedKey(const QString& key) const {
+  // The values the file holds for the saver of this title.
+  QJsonObject storedSaver(const QString& title) const {
     return QJsonDocument::fromJson(QByteArray::fromStdString(fileText(settingsFile())))
-        .object()[key]
+        .object()["savers"]
+        .toObject()[title]
         .toObject();
   }
   // Accepts the next message box and remembers its text.
@@ -96,10 +99,10 @@ TEST_F(SettingsWindowTest, ConfigurationReadsStoredValuesAndWritesAllFourteenOnC
 
   w->window().close();
   ASSERT_TRUE(w->endRequested());
-  const QJsonObject k = storedKey("\\Software\\Tarnwickel\\Harbour");
+  const QJsonObject k = storedSaver("Harbour");
   const QJsonObject want{{"Seconds", 42},       {"Stretch", 4},          {"DisplayOrder", 0},
                          {"DesktopStart", 0},   {"Loop", 0},             {"Mute", 0},
-                         {"ShuffleMelody", 0},  {"Effect", QString::fromLatin1("\x01\x03")},
+                         {"ShuffleMelody", 0},  {"Effect", QJsonArray{1, 3}},
                          {"EffectSpeed", 5},    {"PlayOneRandom", 0},    {"ExitMouseMove", 1},
                          {"ExitMouseButton", 1}, {"ExitKeyboard", 1},    {"ExitESC", 1}};
   EXPECT_EQ(k, want);
@@ -136,7 +139,7 @@ TEST_F(SettingsWindowTest, OnlyASuccessfulConfigurationWrites) {
     w.reset();
     QCoreApplication::processEvents();
     if (c.writes) {
-      EXPECT_EQ(storedKey("\\Software\\Tarnwickel\\Harbour").size(), 14);
+      EXPECT_EQ(storedSaver("Harbour").size(), 14);
     } else {
       EXPECT_EQ(fileText(settingsFile()), before);
     }
@@ -153,7 +156,7 @@ TEST_F(SettingsWindowTest, DamagedFileIsNamedOnceAndKeptWhenSaving) {
   EXPECT_TRUE(boxText.contains(QString::fromStdString(settingsFile().string()))) << boxText.toStdString();
   EXPECT_EQ(w->settings()->settings.Seconds, 5);  // the payload's default
   w->window().close();
-  EXPECT_EQ(storedKey("\\Software\\Tarnwickel\\Harbour").size(), 14);
+  EXPECT_EQ(storedSaver("Harbour").size(), 14);
   int kept = 0;
   for (const auto& e : fs::directory_iterator(settingsFile().parent_path()))
     if (e.path().filename().string().starts_with("settings.json.corrupt-")) {

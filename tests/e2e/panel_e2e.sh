@@ -191,9 +191,9 @@ wait_exit "$PANEL" || fail "Esc did not close the panel"
 wait_for test -s "$settings" || fail "nothing written on Esc"
 python3 - "$settings" <<'PY' || fail "written values: $(cat "$settings")"
 import json, sys
-k = json.load(open(sys.argv[1]))["\\Software\\Tarnwickel\\Harbour"]
+k = json.load(open(sys.argv[1]))["savers"]["Harbour"]
 want = {"Seconds": 6, "DisplayOrder": 2, "DesktopStart": 1, "ExitMouseMove": 0,
-        "ExitKeyboard": 1, "Stretch": 4, "EffectSpeed": 6, "Effect": "\x01\x02\x65"}
+        "ExitKeyboard": 1, "Stretch": 4, "EffectSpeed": 6, "Effect": [1, 2, 101]}
 bad = {n: (k.get(n), v) for n, v in want.items() if k.get(n) != v}
 if bad or len(k) != 14:
     print(bad, len(k)); sys.exit(1)

@@ -43,7 +43,7 @@ set org.gnome.desktop.background picture-uri-dark '$uri'"
 [ "$(cat "$WORK/gsettings.log")" = "$expected" ] || fail "gsettings got: $(cat "$WORK/gsettings.log")"
 size=$(python3 -c 'import struct, sys; d = open(sys.argv[1], "rb").read(26); print(d[:2].decode(), *struct.unpack("<ii", d[18:26]))' "$WALL")
 [ "$size" = "BM 96 64" ] || fail "the wallpaper file is not a 96 x 64 BMP: $size"
-grep -q 'Control Panel\\\\Desktop' "$XDG_CONFIG_HOME/lanternslide/settings.json" ||
+grep -q '"desktop"' "$XDG_CONFIG_HOME/lanternslide/settings.json" ||
   fail "the choice was not recorded: $(cat "$XDG_CONFIG_HOME/lanternslide/settings.json" 2>&1)"
 grep -q '"WallpaperStyle": *"0"' "$XDG_CONFIG_HOME/lanternslide/settings.json" || fail "WallpaperStyle not recorded"
 [ -z "$(find "$XDG_RUNTIME_DIR" -name 'SSWIMG*')" ] || fail "the temporary picture was left behind"

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
@@ -87,7 +88,8 @@ TEST_F(JsonStore, TextValuesKeepEveryByte) {
 TEST_F(JsonStore, JsonKindsReadAsIntegerTextOrOtherType) {
   putFile(R"({"\\Software\\Tarnwickel\\T": {
       "a": 5, "b": -2147483648, "c": 4294967295, "d": 4294967296, "e": 1.5, "f": true,
-      "g": null, "h": [1], "i": {}, "j": "\u0003\u0001\u00c8", "k": "\u20ac", "l": 3.0 }})");
+      "g": null, "h": [1, 256], "i": {}, "j": "\u0003\u0001\u00c8", "k": "\u20ac", "l": 3.0,
+      "m": [3, 1, 200], "n": [] }})");
   JsonSettingsStore store(folder());
   const std::optional<KeyValues> k = store.readKey("\\Software\\Tarnwickel\\T");
   ASSERT_TRUE(k);
@@ -98,20 +100,46 @@ TEST_F(JsonStore, JsonKindsReadAsIntegerTextOrOtherType) {
                         Case{"g", OtherType{"null"}}, Case{"h", OtherType{"array"}},
                         Case{"i", OtherType{"object"}},
                         Case{"j", std::string("\x03\x01\xC8", 3)},
-                        Case{"k", std::string("\xE2\x82\xAC")}, Case{"l", std::int32_t{3}}})
+                        Case{"k", std::string("\xE2\x82\xAC")}, Case{"l", std::int32_t{3}},
+                        Case{"m", std::string("\x03\x01\xC8", 3)}, Case{"n", std::string()}})
     EXPECT_EQ(k->at(c.name), c.want) << c.name;
 }
 
-TEST_F(JsonStore, WritesKeepOtherKeysAndValues) {
-  putFile(R"({"other": {"x": "y"}, "\\Software\\Tarnwickel\\T": {"Keep": true, "Seconds": 1}})");
+// The file a user opens: savers by title, the effect selection as numbers.
+TEST_F(JsonStore, FileReadsAsTitlesAndNumbers) {
   JsonSettingsStore store(folder());
-  ASSERT_TRUE(store.writeKey("\\Software\\Tarnwickel\\T", sample(9)).ok);
+  ASSERT_TRUE(store.writeKey(settingsKeyFor("Sea Shore"), sample(9)).ok);
+  ASSERT_TRUE(store.writeKey(settingsKeyFor(""), sample(2)).ok);
+  ASSERT_TRUE(store.writeKey(kDesktopSettingsKey, {{"Wallpaper", std::string("/w.bmp")}}).ok);
+  const QJsonObject want = QJsonDocument::fromJson(R"({
+      "savers": {"Sea Shore": {"Seconds": 9, "Effect": [1, 3]},
+                 "": {"Seconds": 2, "Effect": [1, 3]}},
+      "desktop": {"Wallpaper": "/w.bmp"}})").object();
+  EXPECT_EQ(QJsonDocument::fromJson(fileBytes(file())).object(), want) << fileBytes(file()).toStdString();
+  EXPECT_EQ(store.readKey(settingsKeyFor("Sea Shore"))->at("Effect"), StoreValue(std::string("\x01\x03", 2)));
+}
+
+// A file of an earlier version: read as it is, rewritten in the new form by
+// the next write, with every other key and value kept.
+TEST_F(JsonStore, OldFileIsReadAndMovedToItsPlaces) {
+  putFile(R"({"other": {"x": "y"}, "Control Panel\\Desktop": {"Wallpaper": "/old.bmp"},
+              "\\Software\\Tarnwickel\\T": {"Keep": true, "Seconds": 1, "Effect": "\u0003\u0001\u00c8"},
+              "\\Software\\Tarnwickel\\U": {"Seconds": 7}})");
+  JsonSettingsStore store(folder());
+  EXPECT_EQ(store.readKey(settingsKeyFor("T"))->at("Effect"), StoreValue(std::string("\x03\x01\xC8", 3)));
+  EXPECT_EQ(store.readKey(kDesktopSettingsKey)->at("Wallpaper"), StoreValue(std::string("/old.bmp")));
+
+  ASSERT_TRUE(store.writeKey(settingsKeyFor("T"), sample(9)).ok);
   const QJsonObject root = QJsonDocument::fromJson(fileBytes(file())).object();
-  EXPECT_EQ(root["other"].toObject()["x"].toString(), "y");
-  const QJsonObject key = root["\\Software\\Tarnwickel\\T"].toObject();
-  EXPECT_TRUE(key["Keep"].toBool());
-  EXPECT_EQ(key["Seconds"].toInt(), 9);
-  EXPECT_EQ(key["Effect"].toString(), QString::fromLatin1("\x01\x03", 2));
+  EXPECT_EQ(root.keys(), (QStringList{"desktop", "keys", "savers"})) << fileBytes(file()).toStdString();
+  EXPECT_EQ(root["keys"].toObject()["other"].toObject()["x"].toString(), "y");
+  EXPECT_EQ(root["desktop"].toObject()["Wallpaper"].toString(), "/old.bmp");
+  const QJsonObject t = root["savers"].toObject()["T"].toObject();
+  EXPECT_TRUE(t["Keep"].toBool());
+  EXPECT_EQ(t["Seconds"].toInt(), 9);
+  EXPECT_EQ(t["Effect"].toArray(), (QJsonArray{1, 3}));
+  EXPECT_EQ(root["savers"].toObject()["U"].toObject()["Seconds"].toInt(), 7);
+  EXPECT_EQ(store.readKey("other")->at("x"), StoreValue(std::string("y")));
 }
 
 TEST_F(JsonStore, TitlesAreKeyStringsNeverPaths) {
@@ -180,6 +208,7 @@ TEST_F(JsonStore, DamagedFileIsReportedKeptAndReplaced) {
   huge.prepend("{");
   for (const Case& c : {Case{"not JSON", "{\"k\": {\"Seconds\": 5}"}, Case{"empty", ""},
                         Case{"array", "[1, 2]"}, Case{"key not an object", "{\"k\": 5}"},
+                        Case{"saver not an object", "{\"savers\": {\"T\": 5}}"},
                         Case{"too large", huge}}) {
     QTemporaryDir dir;
     const std::filesystem::path f = std::filesystem::path(dir.path().toStdString());
