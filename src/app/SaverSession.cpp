@@ -24,6 +24,7 @@
 #include "payload/PayloadError.h"
 #include "payload/TempDir.h"
 #include "payload/TempFiles.h"
+#include "payload/WebAddress.h"
 #include "platform/AddressOpener.h"
 #include "platform/CaptureDesktop.h"
 #include "platform/DesktopWallpaperSetter.h"
@@ -38,7 +39,7 @@ namespace {
 
 QString displayText(std::string_view text) {
   // Message texts use CR LF line breaks; Qt breaks lines at LF.
-  return QString::fromLatin1(text.data(), qsizetype(text.size())).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  return QString::fromUtf8(text.data(), qsizetype(text.size())).replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
 
 void fill(Surface& s, Pixel colour) {
@@ -95,7 +96,7 @@ void SaverSession::startSaver() {
   random_.seedFromClock();
 
   if (!readSaver(size)) return;
-  exitLink_ = payload_->extra.Exitlink();
+  exitLink_ = payload::completedAddress(payload_->extra.Exitlink());
   // The panel that movies play in: videos and Flash movies alike.
   panelDisplay_ = std::make_unique<PanelDisplay>(*window_->panelDisplay(), window_->primaryView()->surface());
   if (!startFlash()) return;
@@ -168,9 +169,8 @@ bool SaverSession::startFlash() {
   if (!flashControl_) {
     if (windowShown_) leaveScreen();  // up while a background picture decoded
     services_.cursor.show();
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Screen Saver"),
-                    QStringLiteral("Unable to find Macromedia Shockwave Flash."), QMessageBox::Ok);
-    box.exec();
+    tellUser(QMessageBox::Warning, QStringLiteral("Screen Saver"), "Unable to find Macromedia Shockwave Flash.",
+             "Unable to find Macromedia Shockwave Flash. (the Flash player helper cannot be started)");
     readFailed_ = true;
     requestEnd(EndReason::StartFailed, 1);
     return false;
@@ -339,11 +339,11 @@ void SaverSession::hostResized(Size size) {
   Surface& primary = window_->primaryView()->surface();
   primary.resize(size);
   if (!payload_) return;
-  // The window's colour, and the last composed picture over it until the
-  // next item is composed at the new size.
+  // The window's colour until the show has drawn the background and its
+  // item again at the new size.
   primary.bitmap().fill(Color32::fromColorRef(windowColour_).pixel());
-  if (show_) copyRect(primary.bitmap(), {0, 0}, show_->composite(), show_->composite().rect());
   primary.repaintFromBitmap();
+  if (show_) show_->resized();
 }
 
 void SaverSession::installInputFilter() {
@@ -353,7 +353,7 @@ void SaverSession::installInputFilter() {
       [this](bool finish) { finishScreenSaver(finish); },
       [this] { services_.cursor.show(); },
       [this] {
-        if (payload_ && !payload_->extra.F1link().empty()) exitLink_ = payload_->extra.F1link();
+        if (payload_ && !payload_->extra.F1link().empty()) exitLink_ = payload::completedAddress(payload_->extra.F1link());
       },
       [this] { setCurrentImageAsWallpaper(); }});
   QCoreApplication::instance()->installEventFilter(inputFilter_.get());
@@ -463,8 +463,7 @@ bool SaverSession::readData(Stages stages) {
     // Not a damaged payload: the program file itself cannot be read.
     failStart(e.what());
   } catch (const std::exception& e) {
-    Trace(std::string("ReadData: ") + e.what());
-    showReadFailure();
+    showReadFailure(e.what());
   }
   return false;
 }
@@ -477,21 +476,30 @@ void SaverSession::applySettings(const payload::Payload& read, payload::ReadMode
   window_->setWindowTitle(title);
 }
 
-void SaverSession::showReadFailure() {
+void SaverSession::tellUser(QMessageBox::Icon icon, const QString& title, std::string_view text,
+                            const std::string& line) {
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+  Trace(line);
+  // A host's window covers the screen and nobody may be there to answer:
+  // no box opens outside it.
+  if (launch_.hostStarted) return;
+  QMessageBox box(icon, title, displayText(text), QMessageBox::Ok);
+  box.exec();
+}
+
+void SaverSession::showReadFailure(std::string_view reason) {
   readFailed_ = true;
   if (windowShown_) leaveScreen();  // a background picture fails with the window up
   services_.cursor.show();
-  QMessageBox box(QMessageBox::Critical, applicationTitle(), displayText(payload::kReadFailureMessage),
-                  QMessageBox::Ok);
-  box.exec();
+  tellUser(QMessageBox::Critical, applicationTitle(), payload::kReadFailureMessage,
+           "the saver cannot run: " + std::string(reason));
   requestEnd(EndReason::StartFailed, 1);
 }
 
 void SaverSession::reportDamagedSettings() {
   if (!settings_ || !settings_->damage) return;
-  QMessageBox box(QMessageBox::Warning, applicationTitle(),
-                  QString::fromStdString(settings::damagedFileMessage(*settings_->damage)), QMessageBox::Ok);
-  box.exec();
+  const std::string text = settings::damagedFileMessage(*settings_->damage);
+  tellUser(QMessageBox::Warning, applicationTitle(), text, text);
 }
 
 void SaverSession::failStart(const std::string& message) {

@@ -32,7 +32,7 @@ void ShowBackground::paintAtRead(const payload::PayloadFiles& files, Size size, 
     if (format == PictureFormat::Unknown)
       throw PictureError("no picture loader for '" + files.backPictureExt() + "'");
     // Kept only as large as it is drawn: a picture that is shrunk anyway is
-    // decoded smaller (the window keeps its size for the whole show). And
+    // decoded smaller (a new window size paints it again). And
     // only what can show is kept: every mode shows at most the top-left
     // window-sized part of the picture as drawn (tiles start at the
     // top-left corner; the other modes draw it whole inside the window).

@@ -20,7 +20,8 @@ class ShowBackground {
   // (they replace the working values). Answers the window colour.
   std::uint32_t chooseColours(Random& rng);
 
-  // In the payload's background stage: paints the pattern at `size` and
+  // In the payload's background stage, and again when the window changes
+  // size: paints the pattern at `size` and
   // draws the background picture over it. A background picture that cannot
   // be extracted or decoded throws (the payload read fails). May run off the
   // main thread while nothing else uses this background; with cancel given,

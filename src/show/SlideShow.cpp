@@ -107,7 +107,12 @@ void SlideShow::timerTimer() {
     return;
   }
   s_.timer.setEnabled(false);
-  if (loading_) return;  // the timer rests while a load runs; a late tick is dropped
+  if (loading_) {
+    // The timer rests while a load runs; a late tick is dropped, but for one
+    // during a resize's own load, which only redraws the item on the screen.
+    if (recomposing_) tickWhileRecomposing_ = true;
+    return;
+  }
   if (state_.flashPlaying) {
     closeAndStopFlash();
     s_.primary.repaintFromBitmap();
@@ -124,7 +129,53 @@ void SlideShow::timerTimer() {
 
 void SlideShow::restartTimer() {
   s_.timer.setEnabled(true);
-  if (s_.transitions.stopRequested()) s_.finishScreenSaver(true);
+  if (s_.transitions.stopRequested()) {
+    s_.finishScreenSaver(true);
+    return;
+  }
+  recomposeWhenIdle();
+}
+
+void SlideShow::resized() {
+  recomposePending_ = true;
+  recomposeWhenIdle();
+}
+
+void SlideShow::recomposeWhenIdle() {
+  if (recomposePending_ && !loading_ && !s_.transitions.busy()) recompose();
+}
+
+void SlideShow::recompose() {
+  recomposePending_ = false;
+  const Size size = s_.primary.size();
+  if (size.isEmpty()) return;
+  try {
+    s_.background.paintAtRead(s_.setup.files, size);
+  } catch (const std::exception& e) {
+    Trace(std::string("Background not drawn again: ") + e.what());
+  }
+  // The background first (behind a movie, the desktop copy or nothing yet,
+  // it is all there is), then the picture composed again over it.
+  showBackgroundAlone(size);
+  if (pictureOnScreen() < 0) return;
+  recomposing_ = true;
+  state_.showDirect = true;
+  loadImage(state_.currentPicture, false, [this](LoadOutcome) {
+    recomposing_ = false;
+    state_.showDirect = false;
+    if (tickWhileRecomposing_) {
+      tickWhileRecomposing_ = false;
+      timerTimer();
+    }
+  });
+}
+
+void SlideShow::showBackgroundAlone(Size size) {
+  const Bitmap32& background = s_.background.bitmap();
+  composite_.resize(size.width, size.height);
+  if (background.size() != size) composite_.fill(0xFF000000);  // else wholly covered
+  copyRect(composite_, {0, 0}, background, background.rect());
+  showCompositeBehindMovie();
 }
 
 void SlideShow::videoEnded() {
@@ -213,6 +264,7 @@ void SlideShow::endLoad(LoadOutcome outcome) {
   std::function<void(LoadOutcome)> then = std::move(then_);
   then_ = nullptr;
   if (then) then(outcome);
+  recomposeWhenIdle();
 }
 
 void SlideShow::loadMask(int maskIndex, Size drawnSize, const ShownPart& shown, const CancelFlag& cancel) {
@@ -238,7 +290,7 @@ void SlideShow::loadMask(int maskIndex, Size drawnSize, const ShownPart& shown, 
 void SlideShow::loadImage(int index, bool fromDesktop, std::function<void(LoadOutcome)> then) {
   loading_ = true;
   then_ = std::move(then);
-  if (s_.setup.background.BackPerItem) s_.background.repaintForItem(s_.random);
+  if (s_.setup.background.BackPerItem && !recomposing_) s_.background.repaintForItem(s_.random);
   if (fromDesktop) {
     loadFromDesktop(index);
     return;

@@ -88,6 +88,11 @@ class SlideShow {
   void closeAndStopFlash();
   // The window closes: no further steps, no load or transition running, no movie.
   void stop();
+  // The window has a new size (a host's window was resized): the background
+  // and the item on the screen are drawn again at that size and shown at
+  // once, without a transition; a load or a transition under way ends first.
+  // The sequence and the display time go on as they were.
+  void resized();
 
   // A load has begun and not yet ended.
   [[nodiscard]] bool loading() const { return loading_; }
@@ -123,8 +128,12 @@ class SlideShow {
   [[nodiscard]] LoadOutcome startMovie(int index, const payload::ItemEntry& item, payload::TempFile file);
   // The screens behind a movie show the Composite (background or desktop).
   void showCompositeBehindMovie();
+  // The Composite holds the background alone at `size`, on the screens.
+  void showBackgroundAlone(Size size);
   void startFlash(int index, const payload::ItemEntry& item, payload::TempFile file);
   void endLoad(LoadOutcome outcome);
+  void recomposeWhenIdle();
+  void recompose();
 
   SlideShowServices s_;
   const settings::SaverSettings& settings_;
@@ -139,6 +148,9 @@ class SlideShow {
   LoadRunner& runner_;
   bool loading_ = false;
   std::function<void(LoadOutcome)> then_;  // the running load's continuation
+  bool recomposePending_ = false;  // resized while a load or a transition ran
+  bool recomposing_ = false;       // the picture on the screen is loaded again
+  bool tickWhileRecomposing_ = false;
   Bitmap32 composite_;  // on the screen; swapped with next_ when a load ends
   // The worker's while a load runs; reused from item to item.
   Bitmap32 next_;

@@ -2,8 +2,10 @@
 # Saver mode inside a screen saver host's window (--window-id ID, or the
 # XSCREENSAVER_WINDOW variable with --root): the whole window shows the
 # background colour, follows the host's resizes, and the program ends cleanly
-# on SIGTERM or when the host window is destroyed.
+# on SIGTERM or when the host window is destroyed. A picture on the screen is
+# drawn again at once at the host's new size.
 source "$(dirname "$0")/lib.sh"
+: "${LS_PACK:?LS_PACK names lanternslide-pack}"
 start_xvfb 640x480
 make_saver "$WORK/saver" --back 996633
 
@@ -44,6 +46,35 @@ for how in args env; do
     [ "$status" -eq 0 ] || fail "host gone: status $status"
   fi
 done
+
+# A picture fitted into the host: after a resize, the background and the
+# picture at the new size, long before the next item (a minute away).
+convert -size 40x40 "xc:#ff0000" "$WORK/red.png"
+"$LS_PACK" --engine "$LANTERNSLIDE" -o "$WORK/picture-saver" \
+  --set Seconds=60 --set Stretch=0 --string Effect= --set BackStyle=1 --set BackColor1=#0000ff --set BackColor2=#0000ff \
+  --item "$WORK/red.png" --item "$WORK/red.png" >/dev/null || fail "lanternslide-pack failed"
+start_host 152 112 808080
+spawn "$WORK/picture-saver" --window-id "$HOST_ID"
+wait_for pixel_is 76 56 FF0000 || fail "picture: not shown, $(pixel 76 56)"
+pixel_is 5 56 0000FF || fail "picture: background $(pixel 5 56)"
+for size in "320 200" "600 400" "200 300"; do
+  read -r w h <<<"$size"
+  xdotool windowsize "$HOST_ID" "$w" "$h"
+  # The fitted square is h x h (w x w when narrower) in the middle.
+  side=$((w < h ? w : h))
+  left=$(((w - side) / 2)); top=$(((h - side) / 2))
+  WAIT_S=3 wait_for pixel_is $((w / 2)) $((h / 2)) FF0000 ||
+    fail "resize to ${w}x$h: centre $(pixel $((w / 2)) $((h / 2)))"
+  for xy in "$((left + 2)) $((top + 2))" "$((left + side - 3)) $((top + side - 3))"; do
+    WAIT_S=3 wait_for pixel_is $xy FF0000 || fail "resize to ${w}x$h: picture corner ($xy) is $(pixel $xy)"
+  done
+  if [ "$w" -ne "$h" ]; then
+    WAIT_S=3 wait_for pixel_is $((w - 1)) $((h - 1)) 0000FF ||
+      fail "resize to ${w}x$h: background corner $(pixel $((w - 1)) $((h - 1)))"
+    pixel_is 0 0 0000FF || fail "resize to ${w}x$h: old pixels at (0, 0): $(pixel 0 0)"
+  fi
+done
+kill "$HOST_PID"
 
 # A bad window id is a usage error.
 status=0

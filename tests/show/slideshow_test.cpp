@@ -225,6 +225,46 @@ TEST_F(SlideShowTest, TimerWaitsForTheTransitionAndCarriesOutAStop) {
   EXPECT_EQ(s->transitions.started, before);
 }
 
+// A host's window changes size: the background and the picture on the
+// screen are drawn again at the new size at once, without a transition and
+// without moving the show on; during a transition, as soon as it ends.
+TEST_F(SlideShowTest, ResizeDrawsTheItemOnTheScreenAgainAtTheNewSize) {
+  payload::SaverContent c = content();
+  c.header.Stretch = 0;  // fitted: the picture's place depends on the window's shape
+  c.items.push_back(item(picture("red.png", 8, 8, Qt::red, "png"), ".png"));
+  c.items.push_back(item(picture("blue.png", 8, 8, Qt::blue, "png"), ".png"));
+  auto s = makeShow(c);
+  s->show->start();
+  ASSERT_EQ(s->show->pictureOnScreen(), 0);
+  const int transitions = s->transitions.started;
+  const int next = s->show->state().nextItem;
+
+  s->primary.resize(Size{160, 60});
+  s->show->resized();
+  // A 60 x 60 square in the middle, the background beside it.
+  EXPECT_EQ(s->primary.screen().pixel(10, 30), kGreen);
+  EXPECT_TRUE(close(s->primary.screen().pixel(80, 30), kRed));
+  EXPECT_EQ(s->primary.screen().pixel(150, 30), kGreen);
+  EXPECT_EQ(s->primary.screen().pixel(159, 59), kGreen);
+  EXPECT_EQ(s->transitions.started, transitions);
+  EXPECT_EQ(s->show->state().nextItem, next);
+  EXPECT_TRUE(s->timer.isEnabled());
+
+  // Resized while the next picture's transition runs: that picture, at the
+  // new size, once the transition has ended.
+  s->transitions.running = true;
+  s->timer.fire();
+  ASSERT_TRUE(s->transitions.busy());
+  s->primary.resize(Size{60, 120});
+  s->show->resized();
+  s->transitions.end();
+  EXPECT_EQ(s->show->pictureOnScreen(), 1);
+  EXPECT_EQ(s->primary.screen().pixel(30, 10), kGreen);
+  EXPECT_TRUE(close(s->primary.screen().pixel(30, 60), kBlue));
+  EXPECT_EQ(s->primary.screen().pixel(59, 119), kGreen);
+  EXPECT_TRUE(s->timer.isEnabled());
+}
+
 TEST_F(SlideShowTest, SinglePictureAndIntroWithTwoItems) {
   {
     payload::SaverContent c = content();
