@@ -103,10 +103,15 @@ LaunchDecision decideLaunch(const std::vector<std::string>& args, const LaunchEn
     if (!id)
       return failure(host.windowIdText ? "--window-id needs a window id, got '" + *host.windowIdText + "'"
                                        : "--window-id needs a window id");
-    return saverIn(id, letter, *host.windowIdText);
+    LaunchDecision d = saverIn(id, letter, *host.windowIdText);
+    d.hostStarted = true;
+    return d;
   }
-  if (host.root || (args.empty() && env.xscreensaverWindow) || letter == "S")
-    return saverInEnvironmentWindow(env, letter);
+  if (host.root || (args.empty() && env.xscreensaverWindow) || letter == "S") {
+    LaunchDecision d = saverInEnvironmentWindow(env, letter);
+    d.hostStarted = d.error.empty() && (host.root || d.hostWindow);
+    return d;
+  }
 
   LaunchDecision d;
   d.optionLetter = letter;
@@ -118,6 +123,11 @@ LaunchDecision decideLaunch(const std::vector<std::string>& args, const LaunchEn
     d.action = LaunchAction::PasswordChange;
   }
   return d;
+}
+
+std::string unknownOptionWarning(const std::vector<std::string>& args, const LaunchDecision& d) {
+  if (d.action != LaunchAction::Configuration || args.empty() || d.optionLetter == "C") return {};
+  return "unknown option '" + args[0] + "': the configuration opens (--help lists the options)";
 }
 
 std::optional<SaverMode> saverModeOf(LaunchAction action) {

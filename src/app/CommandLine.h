@@ -36,6 +36,9 @@ struct LaunchDecision {
   std::optional<WindowId> hostWindow;   // Saver: draw inside this window
   std::optional<WindowId> previewParent;  // Preview: become a child of this window
   std::string windowText;               // that window's id as it was given, for messages
+  // Started as X11 screen saver hosts start savers (--root, --window-id or
+  // XSCREENSAVER_WINDOW): nobody may be there to answer a message box.
+  bool hostStarted = false;
   std::string error;                    // non-empty: the command line is unusable
 
   friend bool operator==(const LaunchDecision&, const LaunchDecision&) = default;
@@ -58,6 +61,10 @@ struct LaunchEnvironment {
 
 [[nodiscard]] std::optional<SaverMode> saverModeOf(LaunchAction action);
 
+// A first argument that names no mode opens the configuration, as the letters
+// rule says; the line warning about it ("" when the argument was a known one).
+[[nodiscard]] std::string unknownOptionWarning(const std::vector<std::string>& args,
+                                               const LaunchDecision& d);
 // The usage text printed for a bad command line.
 [[nodiscard]] std::string usageText(std::string_view program);
 // What --help prints: the usage and what each form does.

@@ -42,6 +42,8 @@ int runProgram(int argc, char** argv) {
     std::printf("lanternslide (Lanternslide) %s\n", kVersion);
     return 0;
   }
+  if (const std::string warning = unknownOptionWarning(args, launch); !warning.empty())
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), warning.c_str());
   // The password change of other systems: nothing to do here.
   if (launch.action == LaunchAction::PasswordChange) return 0;
   if (const auto problem = platform::displayProblem()) {

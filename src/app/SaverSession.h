@@ -42,6 +42,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include <QMessageBox>
 
 #include "app/CommandLine.h"
 #include "app/InputFilter.h"
@@ -135,7 +138,11 @@ class SaverSession {
   template <class Stages>
   [[nodiscard]] bool readData(Stages stages);
   void applySettings(const payload::Payload& read, payload::ReadMode mode);
-  void showReadFailure();
+  // A message for the user: `line` on stderr and in the trace, and `text`
+  // in a message box unless a screen saver host started the run.
+  void tellUser(QMessageBox::Icon icon, const QString& title, std::string_view text,
+                const std::string& line);
+  void showReadFailure(std::string_view reason);
   void reportDamagedSettings();
   void failStart(const std::string& message);
 

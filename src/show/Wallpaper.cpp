@@ -1,5 +1,6 @@
 #include "show/Wallpaper.h"
 
+#include <algorithm>
 #include <iostream>
 #include <system_error>
 
@@ -17,7 +18,8 @@ Rect drawWallpaperMessage(Bitmap32& bitmap) {
   if (bitmap.isEmpty()) return {};
   QImage canvas(reinterpret_cast<uchar*>(bitmap.bits()), bitmap.width(), bitmap.height(),
                 qsizetype(bitmap.pitch()) * 4, QImage::Format_ARGB32_Premultiplied);
-  const QFont font = QGuiApplication::font();
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(wallpaperMessagePixels(bitmap.height()));
   const QString text = QString::fromUtf8(kWallpaperMessage);
   const QFontMetrics metrics(font);
   const QRect at(kWallpaperMessageAt.x, kWallpaperMessageAt.y, metrics.horizontalAdvance(text), metrics.height());
@@ -29,6 +31,8 @@ Rect drawWallpaperMessage(Bitmap32& bitmap) {
   p.end();
   return Rect::fromXYWH(at.x(), at.y(), at.width(), at.height()).intersected(bitmap.rect());
 }
+
+int wallpaperMessagePixels(int screenHeight) { return std::max(13, screenHeight / 36); }
 
 WallpaperLayout wallpaperLayoutFor(int stretch) {
   return stretch == 1 ? WallpaperLayout::Stretched : WallpaperLayout::Centred;

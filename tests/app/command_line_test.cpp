@@ -38,6 +38,12 @@ LaunchDecision make(LaunchAction a, std::string letter, std::optional<WindowId> 
   return d;
 }
 
+// Started the way screen saver hosts start savers.
+LaunchDecision hosted(LaunchDecision d) {
+  d.hostStarted = true;
+  return d;
+}
+
 LaunchDecision failureOf(std::string message) {
   LaunchDecision d;
   d.error = std::move(message);
@@ -67,15 +73,15 @@ TEST(CommandLine, LaunchDecisions) {
       {{"/p", "window"}, noEnv, make(A::Preview, "P")},
       {{"/p", "0"}, noEnv, make(A::Preview, "P")},
       // X11 host conventions.
-      {{"--root"}, noEnv, make(A::Saver, "-")},
-      {{"-root"}, std::string("0x600003"), make(A::Saver, "R", 0x600003, {}, "0x600003")},
-      {{"--root"}, std::string("6291459"), make(A::Saver, "-", 6291459, {}, "6291459")},
-      {{}, std::string("0x600003"), make(A::Saver, "", 0x600003, {}, "0x600003")},
+      {{"--root"}, noEnv, hosted(make(A::Saver, "-"))},
+      {{"-root"}, std::string("0x600003"), hosted(make(A::Saver, "R", 0x600003, {}, "0x600003"))},
+      {{"--root"}, std::string("6291459"), hosted(make(A::Saver, "-", 6291459, {}, "6291459"))},
+      {{}, std::string("0x600003"), hosted(make(A::Saver, "", 0x600003, {}, "0x600003"))},
       {{}, std::string(""), make(A::Configuration, "")},
-      {{"/s"}, std::string("77"), make(A::Saver, "S", 77, {}, "77")},
-      {{"--window-id", "0x1c00007"}, noEnv, make(A::Saver, "-", 0x1c00007, {}, "0x1c00007")},
-      {{"-window-id", "42"}, std::string("0x600003"), make(A::Saver, "W", 42, {}, "42")},
-      {{"--root", "--window-id=42"}, std::string("7"), make(A::Saver, "-", 42, {}, "42")},
+      {{"/s"}, std::string("77"), hosted(make(A::Saver, "S", 77, {}, "77"))},
+      {{"--window-id", "0x1c00007"}, noEnv, hosted(make(A::Saver, "-", 0x1c00007, {}, "0x1c00007"))},
+      {{"-window-id", "42"}, std::string("0x600003"), hosted(make(A::Saver, "W", 42, {}, "42"))},
+      {{"--root", "--window-id=42"}, std::string("7"), hosted(make(A::Saver, "-", 42, {}, "42"))},
       // --help and --version anywhere end at once; --help wins; the value of
       // --window-id is not an option.
       {{"--help"}, noEnv, make(A::Help, "-")},
@@ -91,6 +97,22 @@ TEST(CommandLine, LaunchDecisions) {
     const LaunchDecision got = decideLaunch(c.args, {c.env});
     EXPECT_EQ(got, c.want) << (c.args.empty() ? "(none)" : c.args[0]) << " env "
                            << c.env.value_or("-") << " error '" << got.error << "'";
+  }
+}
+
+TEST(CommandLine, UnknownFirstArgumentsAreWarnedAbout) {
+  struct Case { std::vector<std::string> args; bool warned; };
+  const Case cases[] = {
+      {{}, false},       {{"/c"}, false},   {{"/c:1234"}, false}, {{"/s"}, false},
+      {{"/p", "5"}, false}, {{"/a"}, false}, {{"--root"}, false}, {{"/x"}, true},
+      {{"-help"}, true}, {{"--fullscreen"}, true}, {{"photo.jpg"}, true},
+  };
+  for (const Case& c : cases) {
+    const std::string w = unknownOptionWarning(c.args, decideLaunch(c.args, {}));
+    EXPECT_EQ(!w.empty(), c.warned) << (c.args.empty() ? "(none)" : c.args[0]);
+    if (c.warned) {
+      EXPECT_NE(w.find(c.args[0]), std::string::npos) << w;
+    }
   }
 }
 

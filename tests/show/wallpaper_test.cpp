@@ -266,6 +266,12 @@ TEST(WallpaperMessage, DrawnAtItsPlaceOnTheViewsBitmap) {
   EXPECT_GT(dark, 20);  // some text in it
   EXPECT_EQ(view.pixel(99, 200), 0xFF336699u);
   EXPECT_EQ(view.pixel(100, 199), 0xFF336699u);
+  // Its size follows the screen's: about 1/36 of its height, 13 pixels at least.
+  for (const auto& [height, pixels] : {std::pair{480, 13}, {768, 21}, {1080, 30}, {2160, 60}})
+    EXPECT_EQ(wallpaperMessagePixels(height), pixels) << height;
+  EXPECT_GE(drawn.height(), 13);
+  Bitmap32 tall(1366, 768, 0xFF336699);
+  EXPECT_GE(drawWallpaperMessage(tall).height(), 21);
   // A view too small for the note is left as it is.
   Bitmap32 small(80, 60, 0xFF336699);
   EXPECT_TRUE(drawWallpaperMessage(small).isEmpty());

@@ -13,6 +13,7 @@
 
 #include "app/panel/PanelFont.h"
 #include "app/panel/PanelRules.h"
+#include "payload/WebAddress.h"
 #include "app/panel/ProgramIcon.h"
 
 namespace lantern::app {
@@ -134,7 +135,7 @@ void AboutWindow::LinkClick() {
   // An address without a scheme is opened as a web address, as the panel's
   // Website button does; the opener takes nothing but web and mail addresses.
   if (texts_.website && !texts_.website->empty() && openAddress_)
-    openAddress_(completedWebsite(*texts_.website));
+    openAddress_(payload::completedAddress(*texts_.website));
 }
 
 bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -18,6 +18,7 @@
 #include "app/panel/PageControl.h"
 #include "app/panel/PanelFont.h"
 #include "app/panel/PanelRules.h"
+#include "payload/WebAddress.h"
 #include "core/EffectTable.h"
 #include "settings/SettingsTable.h"
 
@@ -368,7 +369,7 @@ int CfgBox::selectedEffectItem() const {
 void CfgBox::btnAboutClick() { about_->exec(); }
 
 void CfgBox::btnWebsiteClick() {
-  content_.website = completedWebsite(content_.website);
+  content_.website = payload::completedAddress(content_.website);
   if (services_.openAddress) services_.openAddress(content_.website);
 }
 

@@ -25,8 +25,4 @@ struct SoundTabLayout {
 };
 [[nodiscard]] SoundTabLayout soundTabLayout(int melodyCount);
 
-// The address the Website button opens: "http://" in front when the text
-// names no scheme of its own (any letter case); otherwise unchanged.
-[[nodiscard]] std::string completedWebsite(std::string_view website);
-
 }  // namespace lantern::app

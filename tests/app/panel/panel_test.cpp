@@ -27,21 +27,6 @@ namespace {
 
 using testing::PanelRig;
 
-TEST(PanelRules, WebsiteGetsHttpOnlyWithoutAScheme) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"www.example.org", "http://www.example.org"},
-      {"example.org:8080/a", "http://example.org:8080/a"},
-      {"http://example.org", "http://example.org"},
-      {"HTTP://Example.org", "HTTP://Example.org"},
-      {"hTtPs://example.org", "hTtPs://example.org"},
-      {"ftp://files.example.org", "ftp://files.example.org"},
-      {"MailTo:me@example.org", "MailTo:me@example.org"},
-      {"://example.org", "http://://example.org"},
-      {"1http://example.org", "http://1http://example.org"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(completedWebsite(in), out) << in;
-}
-
 TEST(PanelRules, HeightAndSoundTabFollowBannerAndMelodies) {
   EXPECT_EQ(panelHeight(0), 297);
   EXPECT_EQ(panelHeight(-3), 297);
