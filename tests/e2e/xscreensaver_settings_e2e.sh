@@ -36,28 +36,33 @@ summer="$XDG_DATA_HOME/lanternslide/savers/lanternslide-summer-trip"
 sed -i "s|^\(\t\t\"Summer trip\)|- \1|" "$HOME/.xscreensaver"
 grep -q "^- .*'$summer' --root" "$HOME/.xscreensaver" || fail "no disabled entry: $(cat "$HOME/.xscreensaver")"
 
-# The settings dialog saves when the mode changes: its first control, the
-# mode menu, takes the keys (the daemon is not running: its question is
-# dismissed first).
+# The settings dialog saves when the mode changes. The daemon is not
+# running: its question is dismissed first; focus is then on the first tab,
+# Down moves it to the mode menu, space opens the menu, Up picks "Only One
+# Screen Saver".
 xscreensaver-settings >"$WORK/settings.log" 2>&1 &
 PIDS+=($!)
 wait_for xdotool search --onlyvisible --name '^XScreenSaver:' >/dev/null || fail "no settings window: $(cat "$WORK/settings.log")"
-sleep 1
-if question=$(xdotool search --onlyvisible --name '^Warning$' 2>/dev/null); then
-  xdotool windowfocus --sync "$question" key Escape
+question() { xdotool search --onlyvisible --name '^Warning$' >/dev/null 2>&1; }
+if WAIT_S=10 wait_for question; then
+  xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Warning$' | head -1)" key Escape
+  sleep 0.5
 fi
 window=$(xdotool search --onlyvisible --name '^XScreenSaver:' | head -1)
-xdotool windowfocus --sync "$window" key space
+xdotool windowfocus --sync "$window" key Down
+sleep 0.3
+xdotool key space
 sleep 0.5
 xdotool key Up Return
 saved() { grep -q "^# Written by xscreensaver-settings" "$HOME/.xscreensaver"; }
-wait_for saved || fail "the dialog did not save: $(head -5 "$HOME/.xscreensaver")"
+wait_for saved || { import -window root "${LS_SHOTS:-$WORK}/xscreensaver-settings.png"; false; } || fail "the dialog did not save: $(head -5 "$HOME/.xscreensaver")"
 kill "${PIDS[-1]}"
 cp "$HOME/.xscreensaver" "$WORK/saved"
 
-# The dialog wrapped each of our entries: name, path and argument on lines of their own.
-grep -A2 -F '"My holidays, by the sea' "$WORK/saved" | grep -q '^[[:space:]]*--root[[:space:]]*\\n\\$' ||
-  fail "not wrapped as expected: $(grep -A2 -F 'My holidays' "$WORK/saved")"
+# The dialog wrapped each of our entries: name, path and argument on lines of
+# their own (the path in a folder with a space is even cut at that space).
+grep -A3 -F '"My holidays, by the sea' "$WORK/saved" | grep -q '^[[:space:]]*--root[[:space:]]*\\n\\$' ||
+  fail "not wrapped as expected: $(grep -A3 -F 'My holidays' "$WORK/saved")"
 
 # Installed again over the wrapped, disabled entry: one line, still disabled.
 "$LS_PACK" --install "$WORK/Summer trip" --hosts xscreensaver >/dev/null || fail "--install again"
@@ -68,10 +73,10 @@ grep -q "^- \"Summer trip, by the sea in the south of France\"  '$summer' --root
 # Uninstalled: every line of both entries goes, nothing else.
 "$LS_PACK" --uninstall "My holidays" >"$WORK/out" || fail "--uninstall: $(cat "$WORK/out")"
 "$LS_PACK" --uninstall "Summer trip" >"$WORK/out" || fail "--uninstall: $(cat "$WORK/out")"
-! grep -q -e "holidays" -e "Summer" -e "lanternslide" "$HOME/.xscreensaver" || fail "left: $(grep -n -e holidays -e Summer -e lanternslide "$HOME/.xscreensaver")"
+! grep -q -e "holidays" -e "Summer" -e "lanternslide" -e "$WORK" "$HOME/.xscreensaver" || fail "left: $(grep -n -e holidays -e Summer -e lanternslide "$HOME/.xscreensaver")"
 ! grep -q '^[[:space:]]*--root' "$HOME/.xscreensaver" || fail "a --root line is left as an entry"
 # Every other line of the saved file is still there, in its order.
-diff <(grep -v -e "holidays" -e "Summer" -e "lanternslide" -e '^[[:space:]]*--root' "$WORK/saved") "$HOME/.xscreensaver" ||
+diff <(grep -v -e "holidays" -e "Summer" -e "lanternslide" -e "$WORK" -e '^[[:space:]]*--root' "$WORK/saved") "$HOME/.xscreensaver" ||
   fail "other lines changed"
 
 # xscreensaver reads the list as before: its dialog starts and lists as many programs.

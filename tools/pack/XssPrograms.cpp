@@ -153,6 +153,20 @@ std::string collapsedBlanks(std::string_view s) {
   return out;
 }
 
+// Whether the entry runs `program`. Runs of blanks count as one space, in
+// quotes too: the settings dialog wraps a long entry at any space, one inside
+// a quoted path included, and the joined lines put tabs where it was.
+bool runs(const XssProgram& entry, std::string_view program) {
+  const auto blanksAsOne = [](std::string_view s) {
+    std::string out;
+    for (char c : s)
+      if (!isBlank(c)) out += c;
+      else if (!out.empty() && out.back() != ' ') out += ' ';
+    return out;
+  };
+  return blanksAsOne(programOf(entry.command)) == blanksAsOne(program);
+}
+
 XssProgram parseEntry(std::string_view s) {
   XssProgram p;
   s = trimmed(s);
@@ -247,7 +261,7 @@ std::string withProgram(std::string_view file, const XssProgram& entry, std::str
   for (const EntryLines& e : entryLinesOf(lines, *block)) {
     if (!e.single) continue;
     const XssProgram old = parseEntry(e.text);
-    if (programOf(old.command) != program) continue;
+    if (!runs(old, program)) continue;
     XssProgram replacement = entry;
     replacement.enabled = old.enabled;
     lines[e.first] = lines[e.first].substr(0, e.begin) + formatProgram(replacement) + lines[e.last].substr(e.end);
@@ -283,7 +297,7 @@ std::optional<std::string> withoutProgram(std::string_view file, std::string_vie
   bool changed = false;
   const std::vector<EntryLines> entries = entryLinesOf(lines, block);
   for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
-    if (!e->single || programOf(parseEntry(e->text).command) != program) continue;
+    if (!e->single || !runs(parseEntry(e->text), program)) continue;
     changed = true;
     const bool joined = continues(lines[e->last]);
     const auto first = lines.begin() + std::ptrdiff_t(e->first);

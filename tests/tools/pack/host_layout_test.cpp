@@ -111,6 +111,11 @@ TEST(XssPrograms, RemovesExactlyOurEntries) {
   for (const Case& c : cases) EXPECT_EQ(withoutProgram(c.before, kOurProgram), c.after) << c.what;
   EXPECT_EQ(withoutProgram("programs: \\\n  \"T\" '/home/a b/x' --root \\n\\\n  maze \\n\n", "/home/a b/x"),
             "programs: \\\n  maze \\n\n");
+  // The settings dialog wraps a long path at its space, inside the quotes.
+  EXPECT_EQ(withoutProgram("programs: \\\n  \"T\"\t\t\\\n\t\t  '/home/a\t\t \\\n\t\t  b/x'  \\\n  --root \\n\\\n"
+                           "  maze \\n\n",
+                           "/home/a b/x"),
+            "programs: \\\n  maze \\n\n");
 }
 
 // ~/.xscreensaver as xscreensaver-settings 6.06 saved it after an install of
