@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ElfStrip.h"
 #include "payload/EngineMark.h"
 #include "payload/PayloadError.h"
 #include "payload/PayloadReader.h"
@@ -85,14 +86,24 @@ EngineSource engineFrom(const fs::path& file) {
       throw std::runtime_error("engine " + name + ": a program, but not the lanternslide engine");
     case FileKind::Engine: break;
   }
+  EngineSource engine{payload::EntryData{file, {}}, false};
   // An engine with a payload behind it is a saver: take the engine part.
-  if (!endsWithPayloadMark(file)) return {payload::EntryData{file, {}}, false};
-  try {
-    const payload::Payload p = payload::readPayload(name, payload::ReadMode::Inspect);
-    return {payload::EntryData{file, {}, p.layout.payloadStart()}, true};
-  } catch (const payload::PayloadError& e) {
-    throw std::runtime_error("engine " + name + ": a saver whose payload is damaged (" + e.what() + ")");
+  if (endsWithPayloadMark(file)) {
+    try {
+      const payload::Payload p = payload::readPayload(name, payload::ReadMode::Inspect);
+      engine = {payload::EntryData{file, {}, p.layout.payloadStart()}, true};
+    } catch (const payload::PayloadError& e) {
+      throw std::runtime_error("engine " + name + ": a saver whose payload is damaged (" + e.what() + ")");
+    }
   }
+  const std::int64_t whole = engine.data.length >= 0 ? engine.data.length : std::int64_t(fs::file_size(file));
+  engine.size = whole;
+  if (auto stripped = withoutDebugInfo(file, std::uint64_t(whole))) {
+    engine.size = std::int64_t(stripped->size());
+    engine.leftOut = whole - engine.size;
+    engine.data = payload::EntryData{{}, std::move(*stripped)};
+  }
+  return engine;
 }
 
 fs::path engineBeside(const fs::path& toolPath) {

@@ -8,14 +8,19 @@
 namespace lantern::pack {
 
 struct EngineSource {
-  payload::EntryData data;  // the file, and its length when it is a saver's engine part
+  // The engine without its debugging information (ElfStrip.h), else the
+  // file, and its length when it is a saver's engine part.
+  payload::EntryData data;
   bool fromSaver = false;
+  std::int64_t size = 0;      // bytes the saver carries
+  std::int64_t leftOut = 0;   // bytes of debugging information left out
 };
 
 // True when the file is an ELF program carrying the engine's marker section.
 [[nodiscard]] bool carriesEngineMark(const std::filesystem::path& file);
 
 // Throws std::runtime_error saying what the file is when it is no engine.
+// A saver carries the engine stripped, whatever build it comes from.
 [[nodiscard]] EngineSource engineFrom(const std::filesystem::path& file);
 
 // The engine installed or built beside the tool at `toolPath`: the same

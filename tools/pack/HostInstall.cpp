@@ -24,11 +24,13 @@ namespace lantern::pack {
 const char* const kHostCommandHelp = R"(
 Screen saver hosts (xscreensaver, mate-screensaver, xfce4-screensaver):
   --install SAVER       register the saver with the hosts found on this machine:
-                        for the user, a copy in $XDG_DATA_HOME/lanternslide/savers
-                        and an entry in ~/.xscreensaver; with --system, a copy in
+                        for the user, a copy in $XDG_DATA_HOME/lanternslide/savers,
+                        an entry in ~/.xscreensaver and a theme in
+                        $XDG_DATA_HOME/applications/screensavers (mate-screensaver
+                        and xfce4-screensaver list it, but run only programs of
+                        their own folders); with --system, a copy in
                         /usr/libexec/xscreensaver, xscreensaver's list and
-                        description, and a .desktop file for mate-screensaver and
-                        xfce4-screensaver
+                        description, and the theme in /usr/share/applications
   --uninstall SAVER     remove what --install added (SAVER: its file or name)
   --system              for every user (as root)
   --hosts LIST          only these hosts, comma-separated (default: those found)
@@ -205,21 +207,12 @@ class Installer {
 
     out_ << "installing " << c_.saver << " as " << name_ << (facts.title.empty() ? "" : " (\"" + facts.title + "\")")
          << (c_.scope == InstallScope::System ? " for every user" : " for this user") << '\n';
-    std::vector<Host> reached;
-    for (Host h : hosts) {
-      if (c_.scope == InstallScope::User && !hostInfo(h).userScope)
-        out_ << "  " << hostInfo(h).name << ": skipped, it runs savers only from system folders (--system, as root)\n";
-      else
-        reached.push_back(h);
-    }
-    if (reached.empty()) return 1;
-
     const fs::path saver = staged(layout_.saver);
     copyAtomically(c_.saver, saver, kRunnable);
     out_ << "  copied the saver to " << saver.string() << '\n';
 
     bool desktopDone = false;
-    for (Host h : reached) {
+    for (Host h : hosts) {
       if (h == Host::XScreenSaver) {
         XssProgram entry{true, {}, safePrettyName(facts.title), *shell + " --root"};
         if (entry.name.empty()) entry.name = name_;
@@ -252,8 +245,14 @@ class Installer {
           out_ << "  wrote the preview picture " << png.string() << '\n';
         }
         const fs::path desktop = staged(layout_.desktopFile);
-        writeAtomically(desktop, QByteArray::fromStdString(desktopEntry(facts.title, layout_.saver, icon)), kReadable);
+        const auto entry = desktopEntry(facts.title, layout_.saver, icon);
+        if (!entry) throw std::runtime_error("cannot name " + layout_.saver + " in a desktop entry");
+        writeAtomically(desktop, QByteArray::fromStdString(*entry), kReadable);
         out_ << "  " << hostInfo(h).name << ": wrote " << desktop.string() << " (theme screensavers-" << name_ << ")\n";
+        if (c_.scope == InstallScope::User && !hostInfo(h).runsFromHome)
+          out_ << "  note: mate-screensaver and xfce4-screensaver list it, but start only programs in their own\n"
+                  "  folders (/usr/libexec/xscreensaver among them): to have them run it, install it with\n"
+                  "  --system as root\n";
         desktopDone = true;
       } else {
         out_ << "  " << hostInfo(h).name << ": reads the same " << staged(layout_.desktopFile).string() << '\n';

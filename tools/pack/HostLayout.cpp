@@ -82,6 +82,8 @@ InstallLayout installLayout(InstallScope scope, const UserDirs& dirs, const std:
     l.programsFile = dirs.home + "/.xscreensaver";
     l.programsKey = kUserProgramsKey;
     l.command = l.saver;
+    l.desktopFile = dirs.dataHome + "/applications/screensavers/" + name + ".desktop";
+    l.icon = dirs.dataHome + "/lanternslide/savers/" + name + ".png";
     return l;
   }
   l.saver = std::string(kHackFolder) + "/" + name;
@@ -94,7 +96,17 @@ InstallLayout installLayout(InstallScope scope, const UserDirs& dirs, const std:
   return l;
 }
 
-std::string desktopEntry(std::string_view title, std::string_view exec, std::string_view icon) {
+std::optional<std::string> desktopEntry(std::string_view title, std::string_view exec, std::string_view icon) {
+  // The Exec word: as it is when plain, else in double quotes with $ and `
+  // escaped; % is doubled either way. Then the string escapes of the file.
+  const auto word = shellWord(exec);
+  if (!word) return std::nullopt;
+  std::string quoted;
+  for (char c : exec) {
+    if (c == '$' || c == '`') quoted += '\\';
+    quoted += c == '%' ? std::string("%%") : std::string(1, c);
+  }
+  if (word->front() == '\'') quoted = "\"" + quoted + "\"";
   std::string name = desktopString(title);
   if (name.empty()) name = desktopString(exec.substr(exec.find_last_of('/') + 1));
   std::string out =
@@ -102,9 +114,9 @@ std::string desktopEntry(std::string_view title, std::string_view exec, std::str
       "Type=Application\n"
       "Name=" + name + "\n"
       "Comment=Slideshow screen saver\n"
-      "Exec=" + std::string(exec) + " --root\n"
-      "TryExec=" + std::string(exec) + "\n";
-  if (!icon.empty()) out += "Icon=" + std::string(icon) + "\n";
+      "Exec=" + desktopString(quoted) + " --root\n"
+      "TryExec=" + desktopString(exec) + "\n";
+  if (!icon.empty()) out += "Icon=" + desktopString(icon) + "\n";
   out +=
       "Categories=Screensaver;\n"
       "OnlyShowIn=MATE;XFCE;\n"

@@ -10,10 +10,13 @@
 //   mate-screensaver   .desktop files of category Screensaver under
 //   xfce4-screensaver  $XDG_DATA_HOME/applications and every
 //                      $XDG_DATA_DIRS/applications (screensavers/NAME.desktop
-//                      is the theme "screensavers-NAME"); both run the Exec
-//                      only when its program lies in one of their own
-//                      folders, /usr/libexec/xscreensaver among them, so a
-//                      saver in a home folder can only reach xscreensaver.
+//                      is the theme "screensavers-NAME"), read through their
+//                      menu file (mate-screensavers.menu). Both list a theme
+//                      from the user's folder, but run its Exec only when the
+//                      program lies in one of their own folders
+//                      (/usr/libexec/mate-screensaver, /usr/libexec/xscreensaver,
+//                      /usr/lib/xscreensaver): a saver in a home folder is
+//                      listed but not started.
 #include <array>
 #include <optional>
 #include <string>
@@ -29,7 +32,7 @@ struct HostInfo {
   Host host;
   std::string_view name;                    // as the user types it in --hosts
   std::array<std::string_view, 2> signs;    // files that show it is installed
-  bool userScope;                           // can run a saver from a home folder
+  bool runsFromHome;                        // runs a saver from a home folder
 };
 
 inline constexpr std::array<HostInfo, 3> kHosts = {{
@@ -61,15 +64,18 @@ struct InstallLayout {
   std::string_view programsKey;
   std::string command;        // the program word of the list entry
   std::string hackXml;        // System: xscreensaver's description
-  std::string desktopFile;    // System: mate-screensaver, xfce4-screensaver
-  std::string icon;           // System: the preview picture as PNG
+  std::string desktopFile;    // mate-screensaver, xfce4-screensaver
+  std::string icon;           // the preview picture as PNG
 };
 
 [[nodiscard]] InstallLayout installLayout(InstallScope scope, const UserDirs& dirs, const std::string& name);
 
-// The .desktop file that mate-screensaver and xfce4-screensaver list.
-// exec is a path of plain characters (the layout makes it so).
-[[nodiscard]] std::string desktopEntry(std::string_view title, std::string_view exec, std::string_view icon);
+// The .desktop file that mate-screensaver and xfce4-screensaver list. exec
+// is quoted as the desktop entry format asks when it holds a space or
+// another reserved character; nullopt for a path it cannot name (a quote,
+// a backslash, a control character).
+[[nodiscard]] std::optional<std::string> desktopEntry(std::string_view title, std::string_view exec,
+                                                     std::string_view icon);
 
 // xscreensaver's description of the hack, for its settings dialog.
 [[nodiscard]] std::string hackDescription(std::string_view name, std::string_view title, std::string_view about);

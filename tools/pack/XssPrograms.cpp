@@ -72,23 +72,99 @@ std::optional<Block> findBlock(const std::vector<std::string>& lines) {
   return std::nullopt;
 }
 
-// The part of a list line that holds its entry, without the "\n" separator
-// and the joining backslash.
+// The part of a list line that holds entry text, without the "\n"
+// separator and the joining backslash.
 struct LineBody {
   std::size_t begin = 0, end = 0;
-  bool single = false;  // exactly one entry on the line
+  bool separated = false;  // the line ends an entry with "\n"
 };
 
 LineBody bodyOf(std::string_view line, std::size_t from) {
+  LineBody b;
   std::size_t end = line.size();
   if (continues(line)) --end;
   while (end > from && isBlank(line[end - 1])) --end;
-  if (end >= from + 2 && line.substr(end - 2, 2) == "\\n") end -= 2;
+  if (end >= from + 2 && line.substr(end - 2, 2) == "\\n") {
+    end -= 2;
+    b.separated = true;
+  }
   while (end > from && isBlank(line[end - 1])) --end;
   std::size_t begin = from;
   while (begin < end && isBlank(line[begin])) ++begin;
-  const std::string_view body = line.substr(begin, end - begin);
-  return {begin, end, !body.empty() && body.find("\\n") == std::string_view::npos};
+  b.begin = begin;
+  b.end = end;
+  return b;
+}
+
+std::size_t fromColumn(const Block& b, std::size_t line) { return line == b.key ? b.valueStart : 0; }
+
+// The lines of one entry: xscreensaver's settings dialog wraps a long entry
+// over several lines, each joined to the next, the last ending with "\n".
+struct EntryLines {
+  std::size_t first = 0, last = 0;  // lines
+  std::size_t begin = 0;            // column of the text on the first line
+  std::size_t end = 0;              // column after it on the last line
+  std::string text;                 // the lines' text, joined
+  bool single = false;              // exactly one entry on these lines
+};
+
+std::vector<EntryLines> entryLinesOf(const std::vector<std::string>& lines, const Block& block) {
+  std::vector<EntryLines> out;
+  for (std::size_t i = block.key; i <= block.last; ++i) {
+    LineBody b = bodyOf(lines[i], fromColumn(block, i));
+    if (b.begin == b.end) continue;  // no text: the key alone, or the empty end
+    EntryLines e{i, i, b.begin, b.end, lines[i].substr(b.begin, b.end - b.begin), false};
+    while (!b.separated && continues(lines[e.last]) && e.last < block.last) {
+      const LineBody next = bodyOf(lines[e.last + 1], 0);
+      if (next.begin == next.end && !next.separated) break;  // the empty line that ends the list
+      ++e.last;
+      b = next;
+      if (b.begin < b.end) {
+        e.text += ' ';
+        e.text += lines[e.last].substr(b.begin, b.end - b.begin);
+        e.end = b.end;
+      } else {
+        e.end = b.begin;
+      }
+    }
+    e.single = e.text.find("\\n") == std::string::npos;
+    i = e.last;
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+// Runs of blanks outside quotes become one space, as the shell reads them.
+std::string collapsedBlanks(std::string_view s) {
+  std::string out;
+  char quote = 0;
+  for (char c : s) {
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (isBlank(c)) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+      continue;
+    }
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// Whether the entry runs `program`. Runs of blanks count as one space, in
+// quotes too: the settings dialog wraps a long entry at any space, one inside
+// a quoted path included, and the joined lines put tabs where it was.
+bool runs(const XssProgram& entry, std::string_view program) {
+  const auto blanksAsOne = [](std::string_view s) {
+    std::string out;
+    for (char c : s)
+      if (!isBlank(c)) out += c;
+      else if (!out.empty() && out.back() != ' ') out += ' ';
+    return out;
+  };
+  return blanksAsOne(programOf(entry.command)) == blanksAsOne(program);
 }
 
 XssProgram parseEntry(std::string_view s) {
@@ -109,7 +185,7 @@ XssProgram parseEntry(std::string_view s) {
     p.name = std::string(s.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
     s = close == std::string_view::npos ? std::string_view{} : trimmed(s.substr(close + 1));
   }
-  p.command = std::string(s);
+  p.command = collapsedBlanks(s);
   return p;
 }
 
@@ -133,8 +209,6 @@ std::string joinLines(const std::vector<std::string>& lines) {
   for (const std::string& l : lines) out += l + '\n';
   return out;
 }
-
-std::size_t fromColumn(const Block& b, std::size_t line) { return line == b.key ? b.valueStart : 0; }
 
 }  // namespace
 
@@ -184,14 +258,14 @@ std::string withProgram(std::string_view file, const XssProgram& entry, std::str
     return out + std::string(key) + ":\t\\\n\t\t" + formatProgram(entry) + "  \\n\n";
   }
   const std::string program = programOf(entry.command);
-  for (std::size_t i = block->key; i <= block->last; ++i) {
-    const LineBody body = bodyOf(lines[i], fromColumn(*block, i));
-    if (!body.single) continue;
-    const XssProgram old = parseEntry(std::string_view(lines[i]).substr(body.begin, body.end - body.begin));
-    if (programOf(old.command) != program) continue;
+  for (const EntryLines& e : entryLinesOf(lines, *block)) {
+    if (!e.single) continue;
+    const XssProgram old = parseEntry(e.text);
+    if (!runs(old, program)) continue;
     XssProgram replacement = entry;
     replacement.enabled = old.enabled;
-    lines[i] = lines[i].substr(0, body.begin) + formatProgram(replacement) + lines[i].substr(body.end);
+    lines[e.first] = lines[e.first].substr(0, e.begin) + formatProgram(replacement) + lines[e.last].substr(e.end);
+    lines.erase(lines.begin() + std::ptrdiff_t(e.first) + 1, lines.begin() + std::ptrdiff_t(e.last) + 1);
     return joinLines(lines);
   }
   // Line i ends its entry with "\n" and joins the next line.
@@ -219,24 +293,23 @@ std::optional<std::string> withoutProgram(std::string_view file, std::string_vie
   std::vector<std::string> lines = splitLines(file);
   const auto found = findBlock(lines);
   if (!found) return std::nullopt;
-  Block block = *found;
+  const Block& block = *found;
   bool changed = false;
-  for (std::size_t i = block.last + 1; i-- > block.key;) {
-    const LineBody body = bodyOf(lines[i], fromColumn(block, i));
-    if (!body.single) continue;
-    const XssProgram entry = parseEntry(std::string_view(lines[i]).substr(body.begin, body.end - body.begin));
-    if (programOf(entry.command) != program) continue;
+  const std::vector<EntryLines> entries = entryLinesOf(lines, block);
+  for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+    if (!e->single || !runs(parseEntry(e->text), program)) continue;
     changed = true;
-    const bool joined = continues(lines[i]);
-    if (i == block.key) {
-      lines[i] = lines[i].substr(0, block.valueStart) + (joined ? "\t\\" : "");
+    const bool joined = continues(lines[e->last]);
+    const auto first = lines.begin() + std::ptrdiff_t(e->first);
+    if (e->first == block.key) {
+      *first = first->substr(0, block.valueStart) + (joined ? "\t\\" : "");
+      lines.erase(first + 1, lines.begin() + std::ptrdiff_t(e->last) + 1);
       continue;
     }
-    lines.erase(lines.begin() + std::ptrdiff_t(i));
-    --block.last;
+    lines.erase(first, lines.begin() + std::ptrdiff_t(e->last) + 1);
     if (!joined) {
       // The list ended here: the line before now ends it.
-      std::string& prev = lines[i - 1];
+      std::string& prev = lines[e->first - 1];
       if (continues(prev)) prev.pop_back();
       while (!prev.empty() && isBlank(prev.back())) prev.pop_back();
     }

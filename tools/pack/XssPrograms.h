@@ -6,8 +6,10 @@
 // The list is one resource value spread over lines joined by a trailing
 // backslash; entries are separated by the two characters "\n". One entry:
 //   [-] [VISUAL:] ["Pretty name"] command arguments
-// ("-" marks it disabled). Entries this tool writes always sit on a line of
-// their own; only such single-entry lines are replaced or removed.
+// ("-" marks it disabled). xscreensaver's settings dialog rewrites the whole
+// list when it saves, wrapping a long entry over several joined lines (the
+// pretty name on one, the command on the next); an entry is replaced or
+// removed with all of its lines, as long as no other entry shares them.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "AddressCheck.h"
 #include "EngineFile.h"
 #include "HostInstall.h"
 #include "InputCheck.h"
@@ -41,6 +42,7 @@ namespace {
 constexpr const char* kUsage = R"USAGE(Usage:
   %1$s [FILE|FOLDER]... -o SAVER [build options]   build a saver
   %1$s --inspect SAVER [--json] [--raw] [--verify]   show what a saver holds
+      (the options in any order: --inspect --verify SAVER too)
   %1$s --extract SAVER --to DIR [--entry E]...     write its entries out
       E: items/N, masks/N, melodies/N, preview, background (default: all)
   %1$s --install SAVER [--system]               register it with the hosts
@@ -111,7 +113,9 @@ Texts (--string, or "strings" in a manifest):
   Title                 the saver's name (default: the output's file name);
                         also the key of the user's stored settings
   AboutText, Readme     texts of the About window
-  Website, F1link, Exitlink, Bannerlink   addresses the show can open
+  Website, F1link, Exitlink, Bannerlink   addresses the show can open, with
+                        their scheme (http://, https://, ftp://, mailto:); one
+                        without is taken as http:// (a warning says so)
   Effect                the transitions used: numbers 1..116, comma-separated
                         (default: all; lanternslide-fx --list names them)
 
@@ -169,14 +173,15 @@ std::pair<QString, QJsonValue> nameValue(const std::string& arg) {
   return {QString::fromStdString(arg.substr(0, eq)), QJsonValue(QString::fromStdString(arg.substr(eq + 1)))};
 }
 
-// The pictures of a folder, sorted by name; hidden files are left out.
+// The pictures of a folder, sorted by name; hidden files are left out. The
+// other files are named in one line on stderr.
 std::vector<fs::path> picturesIn(const fs::path& folder, bool recursive) {
-  std::vector<fs::path> found;
+  std::vector<fs::path> found, others;
   const auto take = [&](const fs::directory_entry& e) {
     const std::string name = e.path().filename().string();
-    if (!name.empty() && name[0] != '.' && e.is_regular_file() &&
-        pictureFormatOf(e.path().extension().string()) != PictureFormat::Unknown)
-      found.push_back(e.path());
+    if (name.empty() || name[0] == '.' || !e.is_regular_file()) return;
+    if (pictureFormatOf(e.path().extension().string()) != PictureFormat::Unknown) found.push_back(e.path());
+    else others.push_back(e.path());
   };
   if (recursive) {
     for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied);
@@ -189,6 +194,17 @@ std::vector<fs::path> picturesIn(const fs::path& folder, bool recursive) {
   }
   std::sort(found.begin(), found.end());
   if (found.empty()) throw std::runtime_error("folder " + folder.string() + " holds no pictures");
+  if (!others.empty()) {
+    std::sort(others.begin(), others.end());
+    std::string names;
+    constexpr std::size_t kNamed = 8;
+    for (std::size_t i = 0; i < std::min(others.size(), kNamed); ++i)
+      names += (i ? ", " : "") + others[i].lexically_relative(folder).string();
+    if (others.size() > kNamed) names += " and " + std::to_string(others.size() - kNamed) + " more";
+    std::fprintf(stderr, "%s: %s: left out %zu file%s that %s no picture: %s\n", g_program.c_str(),
+                 folder.c_str(), others.size(), others.size() == 1 ? "" : "s", others.size() == 1 ? "is" : "are",
+                 names.c_str());
+  }
   return found;
 }
 
@@ -291,9 +307,11 @@ int build(const pack::PackJob& job, const BuildOptions& options) {
   const pack::EngineSource engine = pack::engineFrom(enginePath);
   if (engine.fromSaver)
     std::fprintf(stderr, "%s: %s is a saver: packing its engine part (%lld bytes) again\n", g_program.c_str(),
-                 enginePath.c_str(), static_cast<long long>(engine.data.length));
+                 enginePath.c_str(), static_cast<long long>(engine.size));
 
   payload::SaverContent content = job.content();
+  for (const std::string& w : pack::addressWarnings(content.extra))
+    std::fprintf(stderr, "%s: warning: %s\n", g_program.c_str(), w.c_str());
   const auto inputs = inputsOf(content, enginePath, options.manifests);
   refuseOutputAmongInputs(*job.output, inputs);
 
@@ -428,13 +446,28 @@ int run(const std::vector<std::string>& args) {
   bool building = false;
   const bool recursive = std::find(args.begin(), args.end(), "--recursive") != args.end();
   bool optionsEnd = false;
+  bool inspectPending = false, extractPending = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const auto value = [&]() -> const std::string& {
       if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
       return args[++i];
     };
+    // The saver right after the option, or later after other options.
+    const auto takesSaver = [&](std::string& saver) {
+      if (i + 1 < args.size() && !args[i + 1].starts_with("-")) {
+        saver = args[++i];
+        return true;
+      }
+      return false;
+    };
     if (optionsEnd || a.empty() || a[0] != '-' || a == "-") {
+      // "--inspect --verify SAVER": the saver comes after the other options.
+      if (inspectPending || extractPending) {
+        (inspectPending ? inspectFile : extractFile) = a;
+        inspectPending = extractPending = false;
+        continue;
+      }
       building = true;
       std::error_code ec;
       if (fs::is_directory(a, ec))
@@ -452,11 +485,11 @@ int run(const std::vector<std::string>& args) {
       return 0;
     }
     if (a == "--") optionsEnd = true;
-    else if (a == "--inspect") inspectFile = value();
+    else if (a == "--inspect") inspectPending = !takesSaver(inspectFile);
     else if (a == "--json") format = InspectFormat::Json;
     else if (a == "--raw") reserved = pack::Reserved::Shown;
     else if (a == "--verify") verify = Verify::Yes;
-    else if (a == "--extract") extractFile = value();
+    else if (a == "--extract") extractPending = !takesSaver(extractFile);
     else if (a == "--to") extractTo = value();
     else if (a == "--entry") entries.push_back(value());
     else if (a == "--recursive") continue;
@@ -483,6 +516,8 @@ int run(const std::vector<std::string>& args) {
       else throw UsageError("unknown option " + a);
     }
   }
+  if (inspectPending) throw UsageError("--inspect needs a saver");
+  if (extractPending) throw UsageError("--extract needs a saver");
   const int modes = int(!inspectFile.empty()) + int(!extractFile.empty()) + int(building);
   if (modes != 1) throw UsageError("choose one of building, --inspect and --extract");
   if (verify == Verify::Yes && inspectFile.empty()) throw UsageError("--verify goes with --inspect SAVER");

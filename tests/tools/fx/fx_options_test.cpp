@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "core/EffectTable.h"
@@ -73,6 +76,26 @@ TEST(EffectList, ListsEveryRowOfTheEffectTable) {
   }
   EXPECT_FALSE(std::getline(text, line)) << "a line too many: " << line;
   EXPECT_NE(effectListText().find(" 12  Iris Close"), std::string::npos);
+}
+
+// The manual page documents every option the program takes: each one named
+// in the usage text has an entry of its own (".B \-\-name" or ".BI").
+TEST(FxOptions, TheManualPageDocumentsEveryOption) {
+  std::ifstream in(LS_FX_MAN_PAGE);
+  std::stringstream page;
+  page << in.rdbuf();
+  ASSERT_FALSE(page.str().empty());
+  std::set<std::string> options;
+  const std::string usage = fxUsage();
+  const std::regex option("--[a-z]+");
+  for (auto m = std::sregex_iterator(usage.begin(), usage.end(), option); m != std::sregex_iterator(); ++m)
+    options.insert(m->str());
+  ASSERT_GT(options.size(), 10u);
+  for (const std::string& o : options) {
+    const std::string roff = R"(\\-\\-)" + o.substr(2);  // "\-\-name" in the page
+    const std::regex entry("\\n\\.TP\\n\\.BI? [^\\n]*" + roff + "\\b");
+    EXPECT_TRUE(std::regex_search(page.str(), entry)) << o << " has no entry in lanternslide-fx(1)";
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "HostLayout.h"
 #include "XssPrograms.h"
@@ -109,6 +111,66 @@ TEST(XssPrograms, RemovesExactlyOurEntries) {
   for (const Case& c : cases) EXPECT_EQ(withoutProgram(c.before, kOurProgram), c.after) << c.what;
   EXPECT_EQ(withoutProgram("programs: \\\n  \"T\" '/home/a b/x' --root \\n\\\n  maze \\n\n", "/home/a b/x"),
             "programs: \\\n  maze \\n\n");
+  // The settings dialog wraps a long path at its space, inside the quotes.
+  EXPECT_EQ(withoutProgram("programs: \\\n  \"T\"\t\t\\\n\t\t  '/home/a\t\t \\\n\t\t  b/x'  \\\n  --root \\n\\\n"
+                           "  maze \\n\n",
+                           "/home/a b/x"),
+            "programs: \\\n  maze \\n\n");
+}
+
+// ~/.xscreensaver as xscreensaver-settings 6.06 saved it after an install of
+// two savers (one of them disabled by the user, in a folder with a space):
+// each of ours is wrapped over three lines, name, path and argument.
+std::string savedBySettingsDialog() {
+  std::ifstream in(LS_PACK_TEST_DATA "/xscreensaver-settings-6.06.txt");
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+constexpr const char* kHolidays = "/tmp/xss/home/.local/share/lanternslide/savers/lanternslide-my-holidays";
+constexpr const char* kSummer = "/tmp/xss/x y/lanternslide-summer-trip";
+
+TEST(XssPrograms, ReadsTheListTheSettingsDialogWrote) {
+  const std::string file = savedBySettingsDialog();
+  ASSERT_FALSE(file.empty());
+  const std::vector<XssProgram> listed = programsOf(file);
+  ASSERT_GT(listed.size(), 200u);
+  EXPECT_EQ(listed[0], (XssProgram{true, "", "", "maze --root"}));
+  EXPECT_EQ(listed[1], (XssProgram{true, "", "My holidays", std::string(kHolidays) + " --root"}));
+  EXPECT_EQ(listed[2], (XssProgram{false, "GL", "", "superquadrics --root"}));
+  EXPECT_EQ(listed[3], (XssProgram{false, "", "Summer trip, by the sea in the south of France",
+                                   "'" + std::string(kSummer) + "' --root"}));
+  EXPECT_EQ(listed.back(), (XssProgram{false, "GL", "", "squirtorus --root"}));
+}
+
+TEST(XssPrograms, EditsEntriesTheSettingsDialogWrapped) {
+  const std::string file = savedBySettingsDialog();
+  const auto without = [](const std::string& text, const char* program) {
+    std::vector<XssProgram> rest = programsOf(text);
+    rest.erase(std::remove_if(rest.begin(), rest.end(), [&](const XssProgram& p) { return programOf(p.command) == program; }),
+               rest.end());
+    return rest;
+  };
+  for (const char* program : {kHolidays, kSummer}) {
+    const auto after = withoutProgram(file, program);
+    ASSERT_TRUE(after.has_value()) << program;
+    // Every line of the entry goes, nothing else: no "--root" left over as an
+    // entry of its own, no name without a command.
+    EXPECT_EQ(programsOf(*after), without(file, program)) << program;
+    EXPECT_EQ(after->find(program), std::string::npos) << program;
+    EXPECT_EQ(std::count(after->begin(), after->end(), '\n'), std::count(file.begin(), file.end(), '\n') - 3)
+        << program;
+  }
+  // Installed again: the wrapped entry becomes one line, still disabled.
+  XssProgram summer{true, "", "Summer trip", "'" + std::string(kSummer) + "' --root"};
+  const std::string again = withProgram(file, summer, kUserProgramsKey);
+  std::vector<XssProgram> listed = programsOf(again);
+  ASSERT_EQ(listed.size(), programsOf(file).size());
+  summer.enabled = false;
+  EXPECT_EQ(listed[3], summer);
+  EXPECT_EQ(std::count(again.begin(), again.end(), '\n'), std::count(file.begin(), file.end(), '\n') - 2);
+  EXPECT_NE(again.find("- \"Summer trip\"  '/tmp/xss/x y/lanternslide-summer-trip' --root\t\t\t\t    \\n\\\n"),
+            std::string::npos);
 }
 
 TEST(XssPrograms, TitlesAndPathsCannotBreakTheEntry) {
@@ -152,7 +214,9 @@ TEST(HostLayout, WhereEachScopeWrites) {
   EXPECT_EQ(user.programsFile, "/home/me/.xscreensaver");
   EXPECT_EQ(user.programsKey, kUserProgramsKey);
   EXPECT_EQ(user.command, user.saver);
-  EXPECT_TRUE(user.hackXml.empty() && user.desktopFile.empty() && user.icon.empty());
+  EXPECT_TRUE(user.hackXml.empty());
+  EXPECT_EQ(user.desktopFile, "/home/me/.local/share/applications/screensavers/lanternslide-trip.desktop");
+  EXPECT_EQ(user.icon, "/home/me/.local/share/lanternslide/savers/lanternslide-trip.png");
 
   const InstallLayout system = installLayout(InstallScope::System, dirs, "lanternslide-trip");
   EXPECT_EQ(system.saver, "/usr/libexec/xscreensaver/lanternslide-trip");
@@ -165,22 +229,30 @@ TEST(HostLayout, WhereEachScopeWrites) {
 
   for (const HostInfo& h : kHosts) EXPECT_EQ(hostNamed(h.name), h.host);
   EXPECT_FALSE(hostNamed("gnome-screensaver").has_value());
-  EXPECT_TRUE(hostInfo(Host::XScreenSaver).userScope);
-  EXPECT_FALSE(hostInfo(Host::MateScreensaver).userScope);
+  EXPECT_TRUE(hostInfo(Host::XScreenSaver).runsFromHome);
+  EXPECT_FALSE(hostInfo(Host::MateScreensaver).runsFromHome);
 }
 
 TEST(HostLayout, DesktopEntryAndDescriptionQuoteTheTitle) {
-  const std::string entry =
-      desktopEntry("  Trip \\ to\nthe sea ", "/usr/libexec/xscreensaver/lanternslide-trip", "/usr/share/pixmaps/x.png");
+  const std::string entry = *desktopEntry("  Trip \\ to\nthe sea ", "/usr/libexec/xscreensaver/lanternslide-trip", "/usr/share/pixmaps/x.png");
   EXPECT_NE(entry.find("\nName=Trip \\\\ to the sea\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nExec=/usr/libexec/xscreensaver/lanternslide-trip --root\n"), std::string::npos);
   EXPECT_NE(entry.find("\nTryExec=/usr/libexec/xscreensaver/lanternslide-trip\n"), std::string::npos);
   EXPECT_NE(entry.find("\nIcon=/usr/share/pixmaps/x.png\n"), std::string::npos);
   EXPECT_NE(entry.find("\nCategories=Screensaver;\n"), std::string::npos);
   // No title: the program's name; no preview: no icon line.
-  const std::string bare = desktopEntry("", "/usr/libexec/xscreensaver/lanternslide-trip", "");
+  const std::string bare = *desktopEntry("", "/usr/libexec/xscreensaver/lanternslide-trip", "");
   EXPECT_NE(bare.find("\nName=lanternslide-trip\n"), std::string::npos) << bare;
   EXPECT_EQ(bare.find("Icon="), std::string::npos);
+  // A user's folder with reserved characters: quoted as the format asks.
+  struct Case { const char* exec; const char* line; };
+  const Case cases[] = {
+      {"/home/Jo Smith/.local/share/lanternslide/savers/x", "\nExec=\"/home/Jo Smith/.local/share/lanternslide/savers/x\" --root\n"},
+      {"/home/a$b`c/x", "\nExec=\"/home/a\\\\$b\\\\`c/x\" --root\n"},
+      {"/home/100%/x", "\nExec=/home/100%%/x --root\n"},
+  };
+  for (const Case& c : cases) EXPECT_NE(desktopEntry("T", c.exec, "")->find(c.line), std::string::npos) << c.exec;
+  EXPECT_FALSE(desktopEntry("T", "/home/it's/x", "").has_value());
 
   const std::string xml = hackDescription("lanternslide-trip", "Sun & <sea> \"2\"", "Line one\x01\nLine two");
   EXPECT_NE(xml.find("<screensaver name=\"lanternslide-trip\" _label=\"Sun &amp; &lt;sea&gt; &quot;2&quot;\">"),

@@ -4,7 +4,10 @@
 // failures for bad input that leave the user's files as they were.
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <QImage>
 #include <QJsonArray>
@@ -55,10 +58,27 @@ class PackTool : public PackToolTest {
     return QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
   }
   std::string path(const char* name) const { return (dir() / name).string(); }
-  // The saver starts with the engine, byte for byte.
+  // The end of what the engine program loads: its headers and segments.
+  static std::size_t loadedEnd(const Bytes& elf) {
+    Elf64_Ehdr eh{};
+    std::memcpy(&eh, elf.data(), sizeof eh);
+    std::size_t end = eh.e_phoff + std::size_t(eh.e_phnum) * sizeof(Elf64_Phdr);
+    for (int i = 0; i < eh.e_phnum; ++i) {
+      Elf64_Phdr ph{};
+      std::memcpy(&ph, elf.data() + eh.e_phoff + std::size_t(i) * sizeof ph, sizeof ph);
+      end = std::max<std::size_t>(end, ph.p_offset + ph.p_filesz);
+    }
+    return end;
+  }
+  // The saver starts with the engine: everything it loads, byte for byte
+  // (the ELF header up to where the section table is named, and all after it).
   bool startsWithEngine(const fs::path& saver) const {
     const Bytes engine = readBytes(engine_), s = readBytes(saver);
-    return s.size() > engine.size() && std::equal(engine.begin(), engine.end(), s.begin());
+    const std::size_t end = loadedEnd(engine);
+    constexpr std::size_t kSectionFields = offsetof(Elf64_Ehdr, e_shoff);
+    return s.size() > end && std::equal(engine.begin(), engine.begin() + kSectionFields, s.begin()) &&
+           std::equal(engine.begin() + sizeof(Elf64_Ehdr), engine.begin() + std::ptrdiff_t(end),
+                      s.begin() + sizeof(Elf64_Ehdr));
   }
 
   fs::path engine_;
@@ -293,8 +313,87 @@ TEST_F(PackTool, ASaverGivenAsEngineIsPackedAgainFromItsEnginePart) {
   EXPECT_NE(r.err.find("engine part"), std::string::npos) << r.err;
   EXPECT_TRUE(startsWithEngine(dir() / "again.scr"));
   const QJsonObject got = inspect(dir() / "again.scr");
-  EXPECT_EQ(got["payloadStart"].toInteger(), qint64(fs::file_size(engine_)));
+  EXPECT_EQ(got["payloadStart"], inspect(dir() / "first.scr")["payloadStart"]);
   EXPECT_EQ(got["items"].toArray().size(), 2);
+}
+
+// The engine of the tests is built with debugging information (twenty times
+// the size of the program itself): a saver carries it without, about the
+// size `strip` makes of it, and runs.
+TEST_F(PackTool, ASaverCarriesTheEngineWithoutDebuggingInformation) {
+  const PackRun r = runPack({"--engine", engine_.string(), "-o", path("small.scr"), "--item", path("red.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const QJsonObject got = inspect(dir() / "small.scr");
+  const auto enginePart = std::int64_t(got["payloadStart"].toInteger());
+  const auto saverSize = std::int64_t(fs::file_size(dir() / "small.scr"));
+  const auto payloadSize = saverSize - enginePart;
+  EXPECT_TRUE(startsWithEngine(dir() / "small.scr"));
+
+  // strip(1) of binutils as the measure, when it is there.
+  if (runPack({"--strip-all", "-o", path("stripped"), engine_.string()}, "/usr/bin/strip").status == 0) {
+    const auto stripped = std::int64_t(fs::file_size(dir() / "stripped"));
+    RecordProperty("engine", std::to_string(fs::file_size(engine_)));
+    RecordProperty("stripped", std::to_string(stripped));
+    RecordProperty("enginePart", std::to_string(enginePart));
+    EXPECT_LT(enginePart, stripped + stripped / 20) << "strip(1) makes " << stripped << " bytes";
+    EXPECT_LT(saverSize, stripped + stripped / 20 + payloadSize);
+  }
+  EXPECT_LT(enginePart * 4, std::int64_t(fs::file_size(engine_))) << "the engine: " << fs::file_size(engine_);
+
+  // No section of debugging information or symbols is left; the marker is.
+  const PackRun sections = runPack({"-S", "-W", path("small.scr")}, "/usr/bin/readelf");
+  if (sections.status == 0) {
+    EXPECT_EQ(sections.out.find(".debug_"), std::string::npos) << sections.out;
+    EXPECT_EQ(sections.out.find(".symtab"), std::string::npos) << sections.out;
+    EXPECT_NE(sections.out.find(".lanternslide.engine"), std::string::npos) << sections.out;
+  }
+  // It runs, and a saver made from it is the same again.
+  const PackRun version = runPack({"--version"}, path("small.scr"));
+  EXPECT_EQ(version.status, 0) << version.err;
+  EXPECT_NE(version.out.find("Lanternslide"), std::string::npos) << version.out;
+  ASSERT_EQ(runPack({"--engine", path("small.scr"), "-o", path("again.scr"), "--item", path("red.png")}).status, 0);
+  EXPECT_EQ(inspect(dir() / "again.scr")["payloadStart"].toInteger(), enginePart);
+}
+
+// Addresses the show would open otherwise than written are named; the saver
+// is written all the same.
+TEST_F(PackTool, WarnsOfAddressesWithoutTheirScheme) {
+  struct Row {
+    std::string field;
+    const char* warning;  // nullptr: none
+  };
+  const Row rows[] = {
+      {"Exitlink=www.example.org/bye", "Exitlink \"www.example.org/bye\" has no scheme: the show opens it as http://www.example.org/bye"},
+      {"F1link=example.org:8080/help", "F1link \"example.org:8080/help\" has no scheme"},
+      {"Website=file:///etc/passwd", "Website \"file:///etc/passwd\" is no address the show opens"},
+      {"Exitlink=https://example.org/", nullptr},
+      {"F1link=mailto:me@example.org", nullptr},
+      {"Bannerlink=x", nullptr},
+  };
+  for (const Row& row : rows) {
+    const PackRun r = runPack({"--engine", engine_.string(), "-o", path("a.scr"), "--string", row.field, path("red.png")});
+    ASSERT_EQ(r.status, 0) << row.field << ": " << r.err;
+    if (row.warning) EXPECT_NE(r.err.find(std::string("warning: ") + row.warning), std::string::npos) << r.err;
+    else EXPECT_EQ(r.err, "") << row.field;
+  }
+}
+
+// --inspect takes its saver right after it or after the other options.
+TEST_F(PackTool, InspectOptionsInAnyOrder) {
+  ASSERT_EQ(runPack({"--engine", engine_.string(), "-o", path("o.scr"), path("red.png")}).status, 0);
+  const std::string saver = path("o.scr");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--inspect", saver, "--verify"},
+                                               {"--inspect", "--verify", saver},
+                                               {"--verify", "--json", "--inspect", saver},
+                                               {"--json", "--inspect", "--verify", saver}}) {
+    const PackRun r = runPack(args);
+    EXPECT_EQ(r.status, 0) << args[0] << " " << args[1] << ": " << r.err;
+    EXPECT_NE(r.out.find("starts"), std::string::npos) << r.out;
+  }
+  const PackRun lone = runPack({"--inspect", "--verify"});
+  EXPECT_EQ(lone.status, 2);
+  EXPECT_NE(lone.err.find("--inspect needs a saver"), std::string::npos) << lone.err;
+  EXPECT_EQ(runPack({"--extract", "--to", path("out"), saver}).status, 0);
 }
 
 TEST_F(PackTool, FilesAndFoldersAsItems) {
@@ -326,6 +425,12 @@ TEST_F(PackTool, FilesAndFoldersAsItems) {
     ASSERT_EQ(items.size(), qsizetype(row.exts.size()));
     for (std::size_t i = 0; i < row.exts.size(); ++i) EXPECT_EQ(items[qsizetype(i)].toObject()["Ext"], row.exts[i]);
   }
+  // The folder's other file is named, once, in one line.
+  const PackRun named = runPack({"--engine", engine_.string(), "-o", path("p.scr"), path("photos")});
+  EXPECT_NE(named.err.find(": left out 1 file that is no picture: notes.txt\n"), std::string::npos) << named.err;
+  EXPECT_EQ(std::count(named.err.begin(), named.err.end(), '\n'), 1) << named.err;
+  const PackRun deep = runPack({"--engine", engine_.string(), "-o", path("p.scr"), "--recursive", path("photos")});
+  EXPECT_NE(deep.err.find("notes.txt"), std::string::npos) << deep.err;
   const PackRun empty = runPack({"--engine", engine_.string(), "-o", path("e.scr"), path("empty")});
   EXPECT_EQ(empty.status, 1);
   EXPECT_NE(empty.err.find("holds no pictures"), std::string::npos) << empty.err;
