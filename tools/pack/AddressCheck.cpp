@@ -1,28 +1,13 @@
 #include "AddressCheck.h"
 
-#include <cctype>
 #include <string_view>
 #include <utility>
 
 #include "Fields.h"
+#include "payload/WebAddress.h"
 #include "platform/AddressOpener.h"
 
 namespace lantern::pack {
-namespace {
-
-// "name:" in front, as URLs spell a scheme; "host:8080" is a port, not one.
-bool namesScheme(std::string_view address) {
-  const std::size_t colon = address.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(address[0])))
-    return false;
-  for (std::size_t i = 1; i < colon; ++i) {
-    const auto c = static_cast<unsigned char>(address[i]);
-    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
-  }
-  return colon + 1 >= address.size() || !std::isdigit(static_cast<unsigned char>(address[colon + 1]));
-}
-
-}  // namespace
 
 std::vector<std::string> addressWarnings(const payload::TSCVarSizeInfo& texts) {
   using payload::ExtraString;
@@ -30,10 +15,12 @@ std::vector<std::string> addressWarnings(const payload::TSCVarSizeInfo& texts) {
   for (const auto& [kind, name] : {std::pair{ExtraString::Website, "Website"}, std::pair{ExtraString::F1link, "F1link"},
                                    std::pair{ExtraString::Exitlink, "Exitlink"}}) {
     const std::string& address = texts[kind];  // Latin-1
-    if (address.empty() || platform::isOpenableAddress(address)) continue;
+    // What the show opens: the address as written, or with http:// in front.
+    const std::string opened = payload::completedAddress(address);
+    if (address.empty() || (opened == address && platform::isOpenableAddress(address))) continue;
     const std::string shown = fromPayloadText(address).toStdString();
     const std::string quoted = std::string(name) + " \"" + shown + "\"";
-    if (!namesScheme(address) && platform::isOpenableAddress("http://" + address))
+    if (opened != address && platform::isOpenableAddress(opened))
       out.push_back(quoted + " has no scheme: the show opens it as http://" + shown +
                     " (write https:// or http:// in front to say which)");
     else
