@@ -4,7 +4,7 @@
 # for them, the movie writer writes no file), and refuse an unknown option
 # with one line on stderr and status 2.
 set -euo pipefail
-: "${LS_BIN:?LS_BIN names the build's bin folder}" "${LS_SWFGEN:?LS_SWFGEN names lanternslide-swfgen}"
+: "${LS_BIN:?LS_BIN names the folder of the built programs}" "${LS_SWFGEN:?LS_SWFGEN names lanternslide-swfgen}"
 : "${LS_SOURCE:?LS_SOURCE names the source tree}"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -31,7 +31,8 @@ for path in "${programs[@]}"; do
   [ "$status" -eq 2 ] || fail "$name --bogus: status $status"
   grep -q "unknown option '--bogus'" "$WORK/err" || fail "$name --bogus says: $(cat "$WORK/err")"
   [ ! -s "$WORK/out" ] || fail "$name --bogus wrote to stdout: $(cat "$WORK/out")"
-  [ -z "$(ls -A "$WORK" | grep -v -e '^err$' -e '^out$' -e '^help$')" ] || fail "$name left files: $(ls -A "$WORK")"
+  leftover=$(ls -A "$WORK" | grep -v -x -e err -e out -e help || true)
+  [ -z "$leftover" ] || fail "$name left files: $leftover"
 done
 
 # The movie writer: no file named after an option; a value-less option and a
@@ -43,6 +44,9 @@ status=0
 status=0
 "$LS_SWFGEN" movie.swf --fps 2>"$WORK/err" || status=$?
 [ "$status" -eq 2 ] && grep -q "needs a value" "$WORK/err" || fail "--fps without a value: status $status, $(cat "$WORK/err")"
+status=0
+"$LS_SWFGEN" 2>"$WORK/err" || status=$?
+[ "$status" -eq 2 ] || fail "lanternslide-swfgen without arguments: status $status"
 "$LS_SWFGEN" movie.swf --size 32x24 --frames 2 || fail "lanternslide-swfgen movie.swf failed"
 [ "$(head -c 3 movie.swf)" = FWS ] || fail "no movie written"
 echo PASS

@@ -46,7 +46,11 @@ int main(int argc, char** argv) {
     }
   }
   if (argc < 2) return usageError(program, "no output file given");
-  if (argv[1][0] == '-') return usageError(program, std::string("the output file comes first, not '") + argv[1] + "'");
+  if (argv[1][0] == '-') {
+    const std::string a = argv[1];
+    const bool known = a == "--size" || a == "--fps" || a == "--frames" || a == "--zlib" || a == "--lzma" || a == "--loop";
+    return usageError(program, known ? "the output file comes before '" + a + "'" : "unknown option '" + a + "'");
+  }
   SwfMovie m;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
