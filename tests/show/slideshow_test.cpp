@@ -629,6 +629,7 @@ TEST_F(FlashShowTest, SingleMovieReloadsAndAFailedLoadLeavesTheScreen) {
   c.items.push_back(movie(2));
   auto f = makeFlashShow(c);
   f->show->start();
+  f->clock.runUntil(kFlashTimerMs);  // its first frame is seen
   EXPECT_TRUE(f->timer->isEnabled()) << "a single Flash item keeps the timer on";
   f->clock.runUntil(4500);
   EXPECT_EQ(f->flash->log, (std::vector<std::string>{"load 1 mouse", "play", "close", "load 1 mouse",
