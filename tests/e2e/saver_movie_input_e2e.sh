@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Keys and clicks over a Flash movie. The movie's player window lies over the
+# Keys and clicks over a Flash movie and a video. The movie's player window lies over the
 # saver's panel, so X gives it the keys and clicks made while the pointer is
 # over it; the saver must still see them. A saver of a red picture (1 s) and
 # a looping movie whose panel covers the whole screen (size mode 1) with
@@ -9,8 +9,10 @@
 #   space, ExitKeyboard on                   -> the saver ends, status 0
 #   a left click, ExitMouseButton on        -> ends
 #   Esc only: space and Return do nothing, then Esc ends
-# then the first row again under a real window manager (openbox), where the
-# window tree must show the player's window inside the saver's panel.
+# A video clip over the whole screen (ExitMouseMove off): a click, and in
+# another run a key, end the show. Then the first Flash row again under a
+# real window manager (openbox), where the window tree must show the
+# player's window inside the saver's panel.
 source "$(dirname "$0")/lib.sh"
 : "${LS_PACK:?LS_PACK names lanternslide-pack}"
 : "${LS_SWFGEN:?LS_SWFGEN names lanternslide-swfgen}"
@@ -68,6 +70,33 @@ run_row() {
 run_row keys "key space"
 run_row clicks "click 1"
 run_row esc "key space" alive "key Return" alive "key Escape"
+
+ffmpeg -nostdin -loglevel error -f lavfi -i color=c=0x00ff00:size=320x240:rate=25:duration=30 \
+  -c:v mpeg4 -pix_fmt yuv420p "$WORK/clip.avi" || fail "ffmpeg failed"
+"$LS_PACK" --engine "$LANTERNSLIDE" -o "$WORK/video" \
+  --set Seconds=1 --set DisplayOrder=0 --set Stretch=1 --string Effect= \
+  --set ExitMouseMove=0 --set ExitKeyboard=1 --set ExitMouseButton=1 --set ExitESC=1 \
+  --item "$WORK/red.png" --item "$WORK/clip.avi" --item-set SizeMode=1 >/dev/null ||
+  fail "lanternslide-pack video failed"
+# The clip's green, give or take its encoding.
+clip_shows() {
+  local p
+  p=$(pixel 320 240)
+  [ $((16#${p:0:2})) -lt 32 ] && [ $((16#${p:2:2})) -gt 224 ] && [ $((16#${p:4:2})) -lt 32 ]
+}
+for input in "click 1" "key space"; do
+  xdotool mousemove 320 240
+  spawn "$WORK/video" /s
+  pid=$!
+  wait_for pixel_is 320 240 FF0000 || fail "video: no red picture"
+  wait_for clip_shows || fail "video: the clip does not show: $(pixel 320 240)"
+  # shellcheck disable=SC2086
+  xdotool $input
+  status=0
+  wait_exit "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "video: '$input' over the clip did not end the show (status $status)"
+  echo "video: '$input' over the clip ended the show"
+done
 
 # Under a window manager. The saver's windows, the player's inside them.
 spawn openbox --sm-disable
