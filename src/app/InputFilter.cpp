@@ -17,6 +17,12 @@ InputKey keyOf(const QKeyEvent* e) {
 
 Point pointOf(QPointF p) { return {int(p.x()), int(p.y())}; }
 
+// Keys pressed with Alt (and F10) are the "system" keys of the rules.
+InputKind keyKind(bool press, bool system) {
+  if (press) return system ? InputKind::SysKeyDown : InputKind::KeyDown;
+  return system ? InputKind::SysKeyUp : InputKind::KeyUp;
+}
+
 }  // namespace
 
 std::optional<InputEvent> inputEventOf(const QObject* receiver, const QEvent* event) {
@@ -41,12 +47,8 @@ std::optional<InputEvent> inputEventOf(const QObject* receiver, const QEvent* ev
     case QEvent::KeyRelease: {
       if (!receiver->isWindowType()) return std::nullopt;
       const auto* e = static_cast<const QKeyEvent*>(event);
-      // Keys pressed with Alt (and F10) are the "system" keys of the rules.
       const bool system = (e->modifiers() & Qt::AltModifier) || e->key() == Qt::Key_F10;
-      if (event->type() == QEvent::KeyPress)
-        in.kind = system ? InputKind::SysKeyDown : InputKind::KeyDown;
-      else
-        in.kind = system ? InputKind::SysKeyUp : InputKind::KeyUp;
+      in.kind = keyKind(event->type() == QEvent::KeyPress, system);
       in.key = keyOf(e);
       return in;
     }
@@ -63,21 +65,48 @@ std::optional<InputEvent> inputEventOf(const QObject* receiver, const QEvent* ev
   }
 }
 
+InputEvent inputEventOf(const platform::RawInput& raw) {
+  using Type = platform::RawInput::Type;
+  namespace ks = platform::keysym;
+  InputEvent in;
+  if (raw.type == Type::ButtonPress) {
+    // The wheel (4 to 7) and extra buttons are not among the listed presses.
+    in.kind = raw.button >= 1 && raw.button <= 3 ? InputKind::MouseButtonDown : InputKind::Other;
+    return in;
+  }
+  in.kind = keyKind(raw.type == Type::KeyPress, raw.alt || raw.keysym == ks::kF10);
+  switch (raw.keysym) {
+    case ks::kEscape: in.key = InputKey::Escape; break;
+    case ks::kF1: in.key = InputKey::F1; break;
+    case ks::kF2: in.key = InputKey::F2; break;
+    default: in.key = InputKey::Other; break;
+  }
+  return in;
+}
+
 bool DeactivateScrSaver::eventFilter(QObject* receiver, QEvent* event) {
   const std::optional<InputEvent> in = inputEventOf(receiver, event);
   if (!in) return false;
+  const std::uint32_t time = event->isInputEvent() ? std::uint32_t(static_cast<QInputEvent*>(event)->timestamp()) : 0;
+  handle(*in, time);
+  return false;  // never handled here: every event goes on as usual
+}
+
+void DeactivateScrSaver::handleRaw(const platform::RawInput& raw) { handle(inputEventOf(raw), raw.time); }
+
+void DeactivateScrSaver::handle(const InputEvent& in, std::uint32_t time) {
+  if (seen_.seenBefore(in, time)) return;
   InputContext context = actions_.context();
   context.wallpaperKeyDown = wallpaperKeyDown_;
-  const InputDecision d = decideInput(*in, context);
+  const InputDecision d = decideInput(in, context);
   if (d.setWallpaper)
     wallpaperKeyDown_ = true;
-  else if ((in->kind == InputKind::KeyUp || in->kind == InputKind::SysKeyUp) && in->key == InputKey::F2)
+  else if ((in.kind == InputKind::KeyUp || in.kind == InputKind::SysKeyUp) && in.key == InputKey::F2)
     wallpaperKeyDown_ = false;
   if (d.showCursor && actions_.showCursor) actions_.showCursor();
   if (d.useF1Link && actions_.useF1Link) actions_.useF1Link();
   if (d.setWallpaper && actions_.setWallpaper) actions_.setWallpaper();
   actions_.finishScreenSaver(d.finish);
-  return false;  // never handled here: every event goes on as usual
 }
 
 }  // namespace lantern::app

@@ -1,30 +1,24 @@
 #include "app/PanelDisplay.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QWindow>
+
+#include "core/Trace.h"
 
 namespace lantern::app {
 namespace {
 
-// An input event as the X server would have delivered it to the saver's
+// A pointer move as the X server would have delivered it to the saver's
 // window, sent through the application so that the input filter sees it.
-void sendMouse(QWidget& panel, QEvent::Type type, Point global, Qt::MouseButton button) {
+void sendMove(QWidget& panel, Point global) {
   QWidget* top = panel.window();
   QWindow* window = top ? top->windowHandle() : nullptr;
   if (!window) return;
   const QPointF g(global.x, global.y);
-  QMouseEvent e(type, window->mapFromGlobal(g), g, button,
-                type == QEvent::MouseMove ? Qt::NoButton : button, Qt::NoModifier);
+  QMouseEvent e(QEvent::MouseMove, window->mapFromGlobal(g), g, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(window, &e);
-}
-
-Qt::MouseButton buttonOf(int x11Button) {
-  switch (x11Button) {
-    case 1: return Qt::LeftButton;
-    case 2: return Qt::MiddleButton;
-    default: return Qt::RightButton;
-  }
 }
 
 }  // namespace
@@ -32,8 +26,8 @@ Qt::MouseButton buttonOf(int x11Button) {
 PanelDisplay::PanelDisplay(QWidget& panel, const Surface& screen)
     : panel_(panel),
       screen_(screen),
-      pointer_({[this](Point p) { sendMouse(panel_, QEvent::MouseMove, p, Qt::NoButton); },
-                [this](Point p, int button) { sendMouse(panel_, QEvent::MouseButtonPress, p, buttonOf(button)); }}) {
+      pointer_([this](Point p) { sendMove(panel_, p); }),
+      raw_([this](const platform::RawInput& in) { rawInput(in); }) {
   panel_.setAttribute(Qt::WA_NativeWindow);
   // Moves over the panel itself (around a smaller movie) reach the filter
   // the usual way.
@@ -44,15 +38,29 @@ media::NativeWindow PanelDisplay::window() { return media::NativeWindow(panel_.w
 
 void PanelDisplay::place(const Rect& r) { panel_.setGeometry(r.left, r.top, r.width(), r.height()); }
 
+void PanelDisplay::setRawInputHandler(std::function<void(const platform::RawInput&)> handler,
+                                      RawInputScope scope) {
+  rawHandler_ = std::move(handler);
+  scope_ = scope;
+}
+
 void PanelDisplay::show() {
   panel_.show();
   panel_.raise();
   pointer_.setActive(true);
+  if (rawHandler_ && !raw_.setActive(true)) Trace("No raw input from the X server: keys over a movie go to its player");
 }
 
 void PanelDisplay::hide() {
   pointer_.setActive(false);
+  raw_.setActive(false);
   panel_.hide();
+}
+
+void PanelDisplay::rawInput(const platform::RawInput& in) {
+  if (!rawHandler_ || !panel_.isVisible()) return;
+  if (scope_ == RawInputScope::OverPanel && !panel_.rect().contains(panel_.mapFromGlobal(QCursor::pos()))) return;
+  rawHandler_(in);
 }
 
 }  // namespace lantern::app

@@ -2,17 +2,27 @@
 // PanelDisplay: the black panel on the primary monitor that a movie plays
 // in (a video through the media player, a Flash movie through its control).
 // It is a native window of its own, so that a player can draw into it; it
-// is placed by PlaceMoviePanel and shown only while a movie plays. The
-// player's window over the panel takes the pointer's events, so while the
-// panel shows, pointer moves and presses are read from the X server and
-// sent to the saver's window, where the input filter sees them.
+// is placed by PlaceMoviePanel and shown only while a movie plays.
+//
+// The player's window over the panel takes the input X sends there: the
+// pointer's moves, and the keys and clicks while the pointer is over it.
+// While the panel shows, pointer moves are read from the X server and sent
+// to the saver's window, where the input filter sees them, and keys and
+// clicks come raw from the whole display to the raw-input handler. Inside a
+// host's window only those made over the panel count: the host's other
+// windows keep their own input.
+#include <functional>
+
 #include <QWidget>
 
 #include "core/Surface.h"
 #include "media/VideoPanel.h"
 #include "platform/PointerWatch.h"
+#include "platform/RawInputWatch.h"
 
 namespace lantern::app {
+
+enum class RawInputScope { Anywhere, OverPanel };
 
 class PanelDisplay final : public media::VideoPanel {
  public:
@@ -26,13 +36,21 @@ class PanelDisplay final : public media::VideoPanel {
   void show() override;
   void hide() override;
 
+  // Where raw keys and clicks go while the panel shows, and which count.
+  void setRawInputHandler(std::function<void(const platform::RawInput&)> handler, RawInputScope scope);
+
   // The panel itself, for a movie control that is a widget.
   [[nodiscard]] QWidget& widget() { return panel_; }
 
  private:
+  void rawInput(const platform::RawInput& in);
+
   QWidget& panel_;
   const Surface& screen_;
   platform::PointerWatch pointer_;
+  platform::RawInputWatch raw_;
+  std::function<void(const platform::RawInput&)> rawHandler_;
+  RawInputScope scope_ = RawInputScope::Anywhere;
 };
 
 }  // namespace lantern::app

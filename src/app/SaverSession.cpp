@@ -99,6 +99,14 @@ void SaverSession::startSaver() {
   exitLink_ = payload::completedAddress(payload_->extra.Exitlink());
   // The panel that movies play in: videos and Flash movies alike.
   panelDisplay_ = std::make_unique<PanelDisplay>(*window_->panelDisplay(), window_->primaryView()->surface());
+  // Keys and clicks that X gives to a player's window over the panel. Our
+  // own windows cover the screen: all input is the show's. Inside a host's
+  // window only what is aimed at the movie is.
+  panelDisplay_->setRawInputHandler(
+      [this](const platform::RawInput& in) {
+        if (inputFilter_ && !closed_) inputFilter_->handleRaw(in);
+      },
+      launch_.hostWindow ? RawInputScope::OverPanel : RawInputScope::Anywhere);
   if (!startFlash()) return;
   installInputFilter();
 
@@ -144,17 +152,18 @@ bool SaverSession::showWindow(Size size) {
   return true;
 }
 
-// The Flash control is created at start when the saver carries Flash (a
-// control section, or Flash items): its web engine takes seconds to start,
-// so it starts now rather than at the first movie. There is no control to
-// install from the payload here (that section is a Windows program and is
-// never written or run): when the installed module is missing or cannot
-// start, it is looked for once more, then the run ends with the message.
+// The Flash control is created at start when the show holds Flash items:
+// its web engine takes seconds to start, so it starts now rather than at the
+// first movie. A payload's control section alone asks for nothing: that
+// section is a Windows program, never written or run, and without a movie
+// to play the helper is not needed. When the installed module is missing or
+// cannot start, it is looked for once more, then the run ends with the
+// message.
 bool SaverSession::startFlash() {
   const bool flashItems = std::any_of(setup_->items.begin(), setup_->items.end(), [](const payload::ItemEntry& e) {
     return itemKindOf(e.Ext) == ItemKind::Flash;
   });
-  if (payload_->header.FlashControlSize <= 0 && !flashItems) return true;
+  if (!flashItems) return true;
   const std::string exeDir = QFileInfo(QString::fromStdString(services_.exePath)).absolutePath().toStdString();
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {

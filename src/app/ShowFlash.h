@@ -13,6 +13,7 @@ class ShowFlash final : public FlashItems {
   }
   void play() override { flash_.play(); }
   bool isPlaying() override { return flash_.isPlaying(); }
+  bool frameDrawn() override { return flash_.frameDrawn(); }
   void closeAndStop() override { flash_.closeAndStop(); }
 
  private:

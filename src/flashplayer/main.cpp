@@ -14,12 +14,29 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
-#include <cstring>
+#include <string>
 #include <QWebEngineUrlScheme>
 
 #include "PlayerWindow.h"
+#include "Version.h"
 
 namespace {
+
+constexpr char kProgram[] = "lanternslide-flashplayer";
+
+constexpr char kUsage[] =
+    "usage: %1$s [--ruffle DIR]\n"
+    "       %1$s --help | --version\n"
+    "Plays Flash movies for a Lanternslide saver, which starts it and speaks to it\n"
+    "on its standard input and output; it is not meant to be run by hand.\n"
+    "  --ruffle DIR   the Ruffle player's files (ruffle.js and its .wasm) are in DIR\n"
+    "  --help         print this help and end\n"
+    "  --version      print the version and end\n";
+
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, message.c_str(), kProgram);
+  return 2;
+}
 
 // The player's script and its WebAssembly code are in `dir`.
 bool hasRuffle(const QString& dir) {
@@ -29,6 +46,26 @@ bool hasRuffle(const QString& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The command line first: --help and --version answer without a display
+  // or the web engine.
+  QString ruffleDir;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::printf(kUsage, kProgram);
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("%s (Lanternslide) %s\n", kProgram, lantern::kVersion);
+      return 0;
+    }
+    if (a == "--ruffle") {
+      if (i + 1 >= argc) return usageError("option '--ruffle' needs a folder");
+      ruffleDir = QString::fromLocal8Bit(argv[++i]);
+      continue;
+    }
+    return usageError("unknown option '" + a + "'");
+  }
   // Chromium flags that work without a GPU or a sandbox helper; sound starts
   // without a click.
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
@@ -46,9 +83,6 @@ int main(int argc, char** argv) {
   // The player's files: given, else the build tree's, else the installed ones.
   // The saver waits for the first line: "started", or why we cannot play;
   // it comes before the web engine starts.
-  QString ruffleDir;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--ruffle") == 0) ruffleDir = QString::fromLocal8Bit(argv[i + 1]);
   for (const char* dir : {LS_RUFFLE_BUILD_DIR, LS_RUFFLE_INSTALL_DIR})
     if (ruffleDir.isEmpty() && hasRuffle(dir)) ruffleDir = dir;
   if (ruffleDir.isEmpty() || !hasRuffle(ruffleDir)) {

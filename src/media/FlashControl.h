@@ -34,6 +34,8 @@ class FlashControl {
   // Playing: true from setMovie until the movie stops by itself, stop() or
   // close() is called, or the module goes away.
   [[nodiscard]] virtual bool isPlaying() const = 0;
+  // The movie of the last setMovie has drawn its first frame.
+  [[nodiscard]] virtual bool frameDrawn() const = 0;
   // Hides the player and unloads the movie (Movie := "none").
   virtual void close() = 0;
 };

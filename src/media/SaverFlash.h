@@ -4,6 +4,7 @@
 //   SaverFlash flash(control, panel, rng);
 //   flash.loadFlash(file, sizeMode, mouse);  // throws: the item fails
 //   flash.play();
+//   flash.frameDrawn();                      // its display time starts then
 //   flash.isPlaying();                       // watched every 100 ms
 //   flash.closeAndStop();                    // before the next item
 //
@@ -27,6 +28,7 @@ class SaverFlash {
   void loadFlash(const std::string& file, int sizeMode, MouseInput mouse);
   void play() { control_.play(); }
   [[nodiscard]] bool isPlaying() const { return control_.isPlaying(); }
+  [[nodiscard]] bool frameDrawn() const { return control_.frameDrawn(); }
   void closeAndStop();
 
  private:

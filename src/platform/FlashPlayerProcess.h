@@ -45,6 +45,7 @@ class FlashPlayerProcess final : public media::FlashControl {
   void play() override;
   void stop() override;
   [[nodiscard]] bool isPlaying() const override { return playing_ && running(); }
+  [[nodiscard]] bool frameDrawn() const override { return firstFrameMs_.has_value(); }
   void close() override;
   // Ends the helper and everything it started (also done when destroyed).
   void end();

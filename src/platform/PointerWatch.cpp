@@ -6,7 +6,7 @@
 
 namespace lantern::platform {
 
-PointerWatch::PointerWatch(Callbacks callbacks, int intervalMs) : callbacks_(std::move(callbacks)) {
+PointerWatch::PointerWatch(std::function<void(Point global)> moved, int intervalMs) : moved_(std::move(moved)) {
   timer_.setInterval(intervalMs);
   QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
 }
@@ -27,22 +27,10 @@ void PointerWatch::poll() {
   xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr);
   if (!r) return;
   const Point pos{r->root_x, r->root_y};
-  const unsigned buttons = r->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3);
   std::free(r);
-  if (!known_) {
-    known_ = true;
-    last_ = pos;
-    buttons_ = buttons;
-    return;
-  }
-  if (!(pos == last_) && callbacks_.moved) callbacks_.moved(pos);
+  if (known_ && !(pos == last_) && moved_) moved_(pos);
+  known_ = true;
   last_ = pos;
-  const unsigned pressedNow = buttons & ~buttons_;
-  buttons_ = buttons;
-  if (!callbacks_.pressed) return;
-  if (pressedNow & XCB_BUTTON_MASK_1) callbacks_.pressed(pos, 1);
-  if (pressedNow & XCB_BUTTON_MASK_2) callbacks_.pressed(pos, 2);
-  if (pressedNow & XCB_BUTTON_MASK_3) callbacks_.pressed(pos, 3);
 }
 
 }  // namespace lantern::platform

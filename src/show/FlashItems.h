@@ -5,7 +5,8 @@
 // negative value becomes a day (86400 s) in the show's working copy when the
 // movie is loaded, so the show's interval is a day and the movie's own end,
 // or the end of the show, decides. From its second showing on, an item that
-// was -2 is therefore watched like any other movie.
+// was -2 is therefore watched like any other movie. The display time starts
+// at the movie's first drawn frame (below).
 #include <string>
 
 namespace lantern {
@@ -28,6 +29,18 @@ struct FlashDurationRule {
   return flashPlaying && !moviePlaying;
 }
 
+// A movie's display time counts from its first drawn frame: the player may
+// take seconds to start. Until then the show's timer rests; a movie that has
+// drawn nothing this long after its load is given up, and the show goes on.
+inline constexpr int kFlashFirstFrameWaitMs = 30000;
+
+enum class FirstFrameWait { Waiting, Drawn, GiveUp };
+
+[[nodiscard]] constexpr FirstFrameWait firstFrameWait(bool frameDrawn, int waitedMs) {
+  if (frameDrawn) return FirstFrameWait::Drawn;
+  return waitedMs >= kFlashFirstFrameWaitMs ? FirstFrameWait::GiveUp : FirstFrameWait::Waiting;
+}
+
 class FlashItems {
  public:
   virtual ~FlashItems() = default;
@@ -39,6 +52,8 @@ class FlashItems {
   virtual void play() = 0;
   // Still playing; false once the movie has stopped (or its player is gone).
   [[nodiscard]] virtual bool isPlaying() = 0;
+  // The loaded movie has drawn its first frame.
+  [[nodiscard]] virtual bool frameDrawn() = 0;
   // CloseAndStopFlash's part of the control: stop, hide it and the panel,
   // unload the movie.
   virtual void closeAndStop() = 0;

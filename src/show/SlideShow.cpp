@@ -96,8 +96,7 @@ void SlideShow::start() {
   loadImage(state_.nextItem, fromDesktop, [this, fromDesktop](LoadOutcome) {
     if (!fromDesktop) chooseNext();
     const TimerState t = timerAtStart(state_, timings(), settings_.Seconds, fromDesktop);
-    s_.timer.setInterval(t.intervalMs > 0 ? t.intervalMs : 1);
-    s_.timer.setEnabled(t.enabled);
+    setTimer({t.enabled, t.intervalMs > 0 ? t.intervalMs : 1});
   });
 }
 
@@ -120,11 +119,15 @@ void SlideShow::timerTimer() {
   }
   loadImage(state_.nextItem, false, [this](LoadOutcome) {
     chooseNext();
-    const TimerState t =
-        timerAfterStep(state_, timings(), settings_.Seconds, s_.transitions.busy());
-    s_.timer.setInterval(t.intervalMs);
-    s_.timer.setEnabled(t.enabled);
+    setTimer(timerAfterStep(state_, timings(), settings_.Seconds, s_.transitions.busy()));
   });
+}
+
+void SlideShow::setTimer(TimerState t) {
+  s_.timer.setInterval(t.intervalMs);
+  // A movie that has not drawn yet holds the timer until its first frame.
+  heldTimerOn_ = t.enabled;
+  s_.timer.setEnabled(t.enabled && !awaitingFrame_);
 }
 
 void SlideShow::restartTimer() {
@@ -185,7 +188,30 @@ void SlideShow::videoEnded() {
 }
 
 void SlideShow::flashTimerTimer() {
-  if (!s_.flash || !flashMovieEnded(state_.flashPlaying, s_.flash->isPlaying())) return;
+  if (!s_.flash || !state_.flashPlaying) return;
+  if (awaitingFrame_) {
+    frameWaitedMs_ += kFlashTimerMs;
+    switch (firstFrameWait(s_.flash->frameDrawn(), frameWaitedMs_)) {
+      case FirstFrameWait::Waiting: break;
+      case FirstFrameWait::Drawn:
+        // The display time starts now: a new interval restarts the count.
+        awaitingFrame_ = false;
+        Trace("Flash display time starts");
+        s_.timer.setInterval(s_.timer.interval());
+        s_.timer.setEnabled(heldTimerOn_);
+        if (!watchEnd_ && s_.flashTimer) s_.flashTimer->setEnabled(false);
+        break;
+      case FirstFrameWait::GiveUp:
+        awaitingFrame_ = false;
+        Trace("Flash movie drew no frame in " + std::to_string(kFlashFirstFrameWaitMs) + " ms");
+        endFlashItem();
+        return;
+    }
+  }
+  if (watchEnd_ && flashMovieEnded(state_.flashPlaying, s_.flash->isPlaying())) endFlashItem();
+}
+
+void SlideShow::endFlashItem() {
   s_.timer.setInterval(1);
   s_.timer.setEnabled(true);
   s_.primary.repaintFromBitmap();
@@ -195,6 +221,7 @@ void SlideShow::flashTimerTimer() {
 void SlideShow::closeAndStopFlash() {
   if (s_.flash) s_.flash->closeAndStop();
   state_.flashPlaying = false;
+  awaitingFrame_ = false;
   if (s_.flashTimer) s_.flashTimer->setEnabled(false);
   movieFile_.remove();
 }
@@ -214,7 +241,11 @@ void SlideShow::startFlash(int index, const payload::ItemEntry& item, payload::T
   movieFile_ = std::move(file);  // the movie reads it while it plays
   state_.flashPlaying = true;
   const FlashDurationRule rule = flashDurationRule(durations_[std::size_t(index)]);
-  if (rule.watchEnd && s_.flashTimer) s_.flashTimer->setEnabled(true);
+  watchEnd_ = rule.watchEnd;
+  // FlashTimer also watches for the first frame, whatever the Duration.
+  awaitingFrame_ = s_.flashTimer != nullptr;
+  frameWaitedMs_ = 0;
+  if ((rule.watchEnd || awaitingFrame_) && s_.flashTimer) s_.flashTimer->setEnabled(true);
   durations_[std::size_t(index)] = rule.duration;
   state_.currentPicture = -1;
   state_.currentItem = index;

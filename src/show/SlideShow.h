@@ -82,7 +82,9 @@ class SlideShow {
   void loadImage(int index, bool fromDesktop, std::function<void(LoadOutcome)> then = {});
   // The video on the screen has ended: the next item follows at once.
   void videoEnded();
-  // FlashTimer's handler: a movie that has stopped ends its item at once.
+  // FlashTimer's handler: a movie's first drawn frame starts its display
+  // time (a movie that draws nothing in kFlashFirstFrameWaitMs ends its
+  // item); a movie that has stopped ends its item at once.
   void flashTimerTimer();
   // The Flash item on the screen ends (before the next item is loaded).
   void closeAndStopFlash();
@@ -131,6 +133,10 @@ class SlideShow {
   // The Composite holds the background alone at `size`, on the screens.
   void showBackgroundAlone(Size size);
   void startFlash(int index, const payload::ItemEntry& item, payload::TempFile file);
+  // The next item follows at once.
+  void endFlashItem();
+  // The timer after a step, held off while a movie has not drawn yet.
+  void setTimer(TimerState t);
   void endLoad(LoadOutcome outcome);
   void recomposeWhenIdle();
   void recompose();
@@ -141,6 +147,10 @@ class SlideShow {
   bool desktopStart_;
   std::vector<int> durations_;  // working copy of the items' Duration
   payload::TempFile movieFile_;  // the Flash movie on the screen
+  bool watchEnd_ = true;         // the movie's own stop ends its item
+  bool awaitingFrame_ = false;   // the movie on the screen has not drawn yet
+  int frameWaitedMs_ = 0;        // since its load, in FlashTimer's ticks
+  bool heldTimerOn_ = false;     // the step's timer, turned on at the first frame
   ShowState state_;
   bool primaryTurn_ = false;
   bool pictureComposed_ = false;  // a picture item has been composed

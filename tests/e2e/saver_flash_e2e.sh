@@ -5,9 +5,9 @@
 # The movie plays in its panel with the background around it, its pixels
 # move, its stop ends the item long before its Duration, and a key pressed
 # during the movie ends the saver with status 0, its Flash player gone too.
-# The Duration counts from the item's load, and the player's first start
-# (compiling its code) can take many seconds on a busy machine: the Duration
-# and the waits for the movie leave it that time. The checks of the movie run
+# The Duration counts from the movie's first drawn frame; the player's first
+# start (compiling its code) can take many seconds on a busy machine, and the
+# waits for the movie leave it that time. The checks of the movie run
 # on one showing of it: when the movie has ended before they are done, they
 # run on its next showing.
 source "$(dirname "$0")/lib.sh"

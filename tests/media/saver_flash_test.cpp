@@ -49,6 +49,7 @@ class FakeControl final : public FlashControl {
     playing = false;
   }
   bool isPlaying() const override { return playing; }
+  bool frameDrawn() const override { return playing; }
   void close() override { log_.push_back("close"); }
 
   bool missing = false;

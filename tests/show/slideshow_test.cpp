@@ -520,6 +520,7 @@ class FakeFlash final : public FlashItems {
     ++watched;
     return playing && (stopsAfterMs < 0 || clock_.now - startedAt < stopsAfterMs);
   }
+  bool frameDrawn() override { return playing && drawsAfterMs >= 0 && clock_.now - startedAt >= drawsAfterMs; }
   void closeAndStop() override {
     log.push_back("close");
     playing = false;
@@ -529,6 +530,7 @@ class FakeFlash final : public FlashItems {
   std::vector<std::string> log;
   std::int64_t startedAt = 0;
   std::int64_t stopsAfterMs = -1;  // the movie stops by itself this long after play()
+  std::int64_t drawsAfterMs = 0;   // its first frame shows this long after play(); -1: never
   bool playing = false;
   bool failLoad = false;
   bool fileSeen = false;
@@ -632,6 +634,8 @@ TEST_F(FlashShowTest, DurationRules) {
     f->timer->setInterval(1);  // straight to the movie
     f->clock.runUntil(10);
     ASSERT_TRUE(f->show->state().flashPlaying);
+    EXPECT_TRUE(f->flashTimer->isEnabled()) << "watching for the first frame";
+    f->clock.runUntil(10 + 2 * kFlashTimerMs);  // the first frame has been seen
     EXPECT_EQ(f->flashTimer->isEnabled(), k.watched);
     EXPECT_EQ(f->timer->interval(), k.intervalMs);
     EXPECT_EQ(f->show->duration(1), k.after);
@@ -648,9 +652,9 @@ TEST_F(FlashShowTest, UnwatchedMovieIsWatchedTheSecondTime) {
   f->clock.runUntil(100000000, [&] { return f->show->state().flashPlaying; });
   const std::int64_t firstStart = f->clock.now;
   EXPECT_EQ(f->flash->watched, 0);
-  // Its stop is not seen: it stays the day.
+  // Its stop is not seen: it stays the day from its first frame (one watch).
   f->clock.runUntil(100000000, [&] { return !f->show->state().flashPlaying; });
-  EXPECT_EQ(f->clock.now - firstStart, 86400000);
+  EXPECT_EQ(f->clock.now - firstStart, kFlashTimerMs + 86400000);
   EXPECT_EQ(f->flash->watched, 0);
   // Picture, then the movie again: now its end is watched.
   f->clock.runUntil(100000000, [&] { return f->show->state().flashPlaying; });
@@ -665,6 +669,7 @@ TEST_F(FlashShowTest, SingleMovieReloadsAndAFailedLoadLeavesTheScreen) {
   c.items.push_back(movie(2));
   auto f = makeFlashShow(c);
   f->show->start();
+  f->clock.runUntil(kFlashTimerMs);  // its first frame is seen
   EXPECT_TRUE(f->timer->isEnabled()) << "a single Flash item keeps the timer on";
   f->clock.runUntil(4500);
   EXPECT_EQ(f->flash->log, (std::vector<std::string>{"load 1 mouse", "play", "close", "load 1 mouse",
@@ -685,6 +690,54 @@ TEST_F(FlashShowTest, SingleMovieReloadsAndAFailedLoadLeavesTheScreen) {
   EXPECT_EQ(g->show->state().currentItem, 0);
   EXPECT_TRUE(g->timer->isEnabled());
   EXPECT_FALSE(std::filesystem::exists(g->flash->lastFile)) << "the movie's file is removed";
+}
+
+TEST_F(FlashShowTest, DisplayTimeCountsFromTheFirstFrame) {
+  // (Duration, first frame after play in ms; -1 never) -> the movie's time on
+  // the screen. Duration -2 is not watched for its end, but for its first
+  // frame it is.
+  struct Case {
+    int duration;
+    std::int64_t drawsAfterMs;
+    std::int64_t onScreenMs;
+  };
+  const Case cases[] = {
+      {0, 4700, 4700 + 5000},  // Seconds, from the watch that sees the frame
+      {12, 0, 100 + 12000},
+      {-2, 3000, 3000 + 86400000},
+      {-1, -1, kFlashFirstFrameWaitMs + 1},  // never drawn: given up, the next item follows
+      {-2, -1, kFlashFirstFrameWaitMs + 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.duration) + " " + std::to_string(k.drawsAfterMs));
+    payload::SaverContent c = content();
+    c.items.push_back(item(picture("red.png", 8, 8, Qt::red, "png"), ".png"));
+    c.items.push_back(movie(k.duration));
+    auto f = makeFlashShow(c);
+    f->flash->drawsAfterMs = k.drawsAfterMs;
+    f->show->start();
+    f->clock.runUntil(200000000, [&] { return f->show->state().flashPlaying; });
+    const std::int64_t loaded = f->clock.now;
+    EXPECT_FALSE(f->timer->isEnabled()) << "the display time waits for the first frame";
+    f->clock.runUntil(200000000, [&] { return !f->show->state().flashPlaying; });
+    EXPECT_EQ(f->clock.now - loaded, k.onScreenMs);
+    f->clock.runUntil(200000000, [&] { return f->show->state().currentItem == 0; });
+    EXPECT_TRUE(f->show->state().currentPicture == 0) << "the show went on to the picture";
+  }
+}
+
+TEST_F(FlashShowTest, MovieStoppingBeforeItsFirstFrameEndsItsItem) {
+  payload::SaverContent c = content();
+  c.items.push_back(item(picture("red.png", 8, 8, Qt::red, "png"), ".png"));
+  c.items.push_back(movie(20));
+  auto f = makeFlashShow(c);
+  f->flash->drawsAfterMs = -1;
+  f->flash->stopsAfterMs = 1000;  // its player went away
+  f->show->start();
+  f->clock.runUntil(100000, [&] { return f->show->state().flashPlaying; });
+  const std::int64_t loaded = f->clock.now;
+  f->clock.runUntil(100000, [&] { return !f->show->state().flashPlaying; });
+  EXPECT_LE(f->clock.now - loaded, 1000 + kFlashTimerMs + 1);
 }
 
 }  // namespace
