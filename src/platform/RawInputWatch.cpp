@@ -2,12 +2,35 @@
 
 #include <QSocketNotifier>
 #include <cstdlib>
+#include <exception>
+#include <string>
 #include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
+#include "core/Trace.h"
+#include "platform/SharedLibrary.h"
+
 namespace lantern::platform {
 namespace {
+
+// The input extension's library is opened when a movie first shows, not
+// linked: a saver copied to a desktop without it still runs (keys over a
+// movie then reach only the movie's window, as without the extension).
+#define LS_XINPUT_SYMBOLS(X)                                                         \
+  X(extension, xcb_input_id) X(queryVersion, xcb_input_xi_query_version)             \
+  X(queryVersionReply, xcb_input_xi_query_version_reply) X(selectEvents, xcb_input_xi_select_events)
+
+struct XInput {
+  LS_XINPUT_SYMBOLS(LS_LIBRARY_MEMBER)
+};
+
+// Throws when the library or one of its symbols is missing.
+const XInput& xinput() {
+  return libraryFunctions<XInput>(LS_XCB_XINPUT_SONAME, [](const SharedLibrary& library, XInput& f) {
+    LS_XINPUT_SYMBOLS(LS_LIBRARY_RESOLVE)
+  });
+}
 
 template <class T>
 struct Freed {
@@ -38,6 +61,12 @@ struct RawInputWatch::Display {
   }
 
   bool open() {
+    try {
+      (void)xinput();
+    } catch (const std::exception& e) {
+      Trace(std::string("No raw input: ") + e.what());
+      return false;
+    }
     int screenNumber = 0;
     c = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(c)) return false;
@@ -45,12 +74,12 @@ struct RawInputWatch::Display {
     for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
     if (!it.rem) return false;
     root = it.data->root;
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_input_id);
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, xinput().extension);
     if (!ext || !ext->present) return false;
     opcode = ext->major_opcode;
     // 2.2: raw events come whatever client holds a grab (from 2.1 on).
     Freed<xcb_input_xi_query_version_reply_t> version{
-        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr)};
+        xinput().queryVersionReply(c, xinput().queryVersion(c, 2, 2), nullptr)};
     if (!version || version->major_version < 2) return false;
     readKeymap();
     return true;
@@ -80,7 +109,7 @@ struct RawInputWatch::Display {
       xcb_input_event_mask_t head;
       std::uint32_t bits;
     } m{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
-    xcb_input_xi_select_events(c, root, 1, &m.head);
+    xinput().selectEvents(c, root, 1, &m.head);
     xcb_flush(c);
   }
 };
