@@ -25,8 +25,6 @@ ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=640x480:rate=25:duratio
   -f lavfi -i sine=frequency=440:duration=10 -c:v wmv2 -b:v 2M -c:a wmav2 "$WORK/clip.wmv"
 ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=1280x720:rate=30:duration=10 \
   -f lavfi -i sine=frequency=440:duration=10 -c:v libx264 -pix_fmt yuv420p -c:a aac "$WORK/clip.mp4"
-# The saver takes .mp4 clips under a video extension; the bytes decide.
-cp "$WORK/clip.mp4" "$WORK/h264.avi"
 
 ticks=$(getconf CLK_TCK)
 cpu_of() { awk -v t="$ticks" '{ printf "%.2f", ($14 + $15) / t }' "/proc/$1/stat"; }
@@ -34,7 +32,7 @@ rss_of() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
 
 echo "CPU seconds over a 10 s clip (saver: 10 s of its run; mpv: the whole clip)"
 printf '%-10s %4s %10s %10s %7s\n' clip pair saver_cpu mpv_cpu ratio
-for clip in clip.wmv h264.avi; do
+for clip in clip.wmv clip.mp4; do
   "$PACK" --engine "$BIN" -o "$WORK/saver" --set ExitKeyboard=1 --set ExitMouseMove=0 \
     --item "$WORK/$clip" --item-set SizeMode=2 >/dev/null
   for pair in $(seq 1 "$PAIRS"); do

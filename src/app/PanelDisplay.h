@@ -1,11 +1,16 @@
 #pragma once
 // PanelDisplay: the black panel on the primary monitor that a movie plays
-// in (a video through the media player, a Flash movie through its control).
-// It is a native window of its own, so that a player can draw into it; it
-// is placed by PlaceMoviePanel and shown only while a movie plays. The
-// player's window over the panel takes the pointer's events, so while the
-// panel shows, pointer moves and presses are read from the X server and
-// sent to the saver's window, where the input filter sees them.
+// in, placed by PlaceMoviePanel and shown only while a movie plays.
+//
+// A video draws no window: its frames are copied into the primary view's
+// screen picture at the panel's place, and its end puts the stored bitmap
+// back there. The keys and the pointer over it are the saver window's own.
+//
+// A Flash movie plays in the panel's own native window (a child of the
+// saver's), which the movie's player fills with a window of its own. That
+// window takes the pointer's events, so while the panel shows, pointer moves
+// and presses are read from the X server and sent to the saver's window,
+// where the input filter sees them.
 #include <QWidget>
 
 #include "core/Surface.h"
@@ -18,12 +23,14 @@ class PanelDisplay final : public media::VideoPanel {
  public:
   // panel: the saver window's hidden child (TSSWindow::panelDisplay());
   // screen: the primary view, whose size is the primary screen's.
-  PanelDisplay(QWidget& panel, const Surface& screen);
+  PanelDisplay(QWidget& panel, Surface& screen);
 
   Size screenSize() const override { return screen_.size(); }
   media::NativeWindow window() override;
   void place(const Rect& r) override;
   void show() override;
+  void showFrames() override;
+  void showFrame(const Bitmap32& pixels, const Rect& frame) override;
   void hide() override;
 
   // The panel itself, for a movie control that is a widget.
@@ -31,7 +38,9 @@ class PanelDisplay final : public media::VideoPanel {
 
  private:
   QWidget& panel_;
-  const Surface& screen_;
+  Surface& screen_;
+  Rect place_;
+  bool framesShown_ = false;
   platform::PointerWatch pointer_;
 };
 
