@@ -38,8 +38,8 @@ off_panel() {
   local xy
   for xy in "$@"; do pixel_is $xy 000080 || fail "$WHERE: outside the panel ($xy) is $(pixel $xy)"; done
 }
-end_saver() {
-  xdotool key space
+end_saver() {  # PID [SIGNAL]: a key ends a saver of its own; a host sends SIGTERM
+  if [ -n "${2:-}" ]; then kill "-$2" "$1"; else xdotool key space; fi
   local status=0
   wait_exit "$1" || status=$?
   [ "$status" -eq 0 ] || fail "$WHERE: status $status"
@@ -58,7 +58,7 @@ in_panel "121 91" "279 209"
 off_panel "118 150" "282 150" "200 88" "200 212" "5 5" "395 295"
 pixel_is 600 400 000000 || fail "$WHERE: drew outside the host window: $(pixel 600 400)"
 xwininfo -root -tree | grep -qi mpv && fail "$WHERE: a window of the media player: $(xwininfo -root -tree)"
-end_saver "$saver"
+end_saver "$saver" TERM
 kill "$HOST_PID"
 
 # 2. Under openbox, which frames and lists every window it manages.
