@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <algorithm>
 #include <clocale>
 #include <string_view>
 
@@ -123,7 +124,7 @@ void MpvPlayer::open() {
   setProperty("pause", "yes");
   loadCurrentFile(videoOutput() ? Load::Video : Load::Sound);
   waitForLoad();
-  natural_ = videoTrackSize();
+  if (videoOn_) natural_ = videoSize();
 }
 
 void MpvPlayer::setDisplayRect(const Rect& r) {
@@ -147,7 +148,7 @@ Rect MpvPlayer::probe(const std::string& path) {
   player.setProperty("pause", "yes");
   player.loadCurrentFile(Load::Probe);
   player.waitForLoad();
-  return player.videoTrackSize();
+  return player.videoSize();
 }
 
 // Waits here for the outcome of the load, handling whatever else comes first.
@@ -169,18 +170,36 @@ void MpvPlayer::waitForLoad() {
   }
 }
 
-Rect MpvPlayer::videoTrackSize() const {
+// The container's word for the video's size; some (QuickTime's with MPEG-4
+// video) have none, and the size comes with the first decoded picture,
+// waited for like the load. Empty for sound alone.
+Rect MpvPlayer::videoSize() {
   std::int64_t count = 0;
   mpv().getProperty(h_, "track-list/count", MPV_FORMAT_INT64, &count);
+  bool video = false;
   for (std::int64_t i = 0; i < count; ++i) {
     const std::string at = "track-list/" + std::to_string(i) + "/";
     char* type = mpv().getPropertyString(h_, (at + "type").c_str());
-    const bool video = type && std::string_view(type) == "video";
+    const bool isVideo = type && std::string_view(type) == "video";
     mpv().free(type);
+    if (!isVideo) continue;
+    video = true;
     std::int64_t w = 0, h = 0;
-    if (video && mpv().getProperty(h_, (at + "demux-w").c_str(), MPV_FORMAT_INT64, &w) >= 0 &&
+    if (mpv().getProperty(h_, (at + "demux-w").c_str(), MPV_FORMAT_INT64, &w) >= 0 &&
         mpv().getProperty(h_, (at + "demux-h").c_str(), MPV_FORMAT_INT64, &h) >= 0 && w > 0 && h > 0)
       return {0, 0, int(w), int(h)};
+  }
+  QElapsedTimer clock;
+  clock.start();
+  while (video && !failed_ && !ended_ && entry_ >= 0) {
+    std::int64_t w = 0, h = 0;
+    if (mpv().getProperty(h_, "video-params/w", MPV_FORMAT_INT64, &w) >= 0 &&
+        mpv().getProperty(h_, "video-params/h", MPV_FORMAT_INT64, &h) >= 0 && w > 0 && h > 0)
+      return {0, 0, int(w), int(h)};
+    const qint64 left = kPictureTimeoutMs - clock.elapsed();
+    if (left <= 0) break;
+    const mpv_event* e = mpv().waitEvent(h_, double(std::min<qint64>(left, 50)) / 1000.0);
+    if (e->event_id != MPV_EVENT_NONE) handle(*e);
   }
   return {};
 }

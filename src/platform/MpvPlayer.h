@@ -51,6 +51,9 @@ class MpvPlayer final : public media::BasicMediaPlayer {
   [[nodiscard]] double position() const;
   // How long open() waits for a file to load.
   static constexpr int kOpenTimeoutMs = 10'000;
+  // How long open() then waits for the first picture of a clip whose
+  // container does not tell its size.
+  static constexpr int kPictureTimeoutMs = 3'000;
 
   // Opens a file as the saver would, without sound, picture or playing, and
   // answers its video's size (empty for sound alone). Throws MediaError when
@@ -65,7 +68,7 @@ class MpvPlayer final : public media::BasicMediaPlayer {
   void loadCurrentFile(Load how);
   void report(media::NotifyValue value);
   void setProperty(const char* name, const char* value);
-  [[nodiscard]] Rect videoTrackSize() const;
+  [[nodiscard]] Rect videoSize();
   [[nodiscard]] Load reloadKind() const { return videoOn_ ? Load::Video : Load::Sound; }
   void showFrame(const Bitmap32& pixels, Size size);
   void noteAudioOutput();

@@ -136,6 +136,12 @@ TEST_F(MediaPlayersTest, EveryStoredFormatPlaysToItsEnd) {
       {"tune.mp3", "", "libmp3lame"},          {"pcm.wav", "", "pcm_s16le"},
       {"adpcm.wav", "", "adpcm_ms"},           {"tune.wma", "", "wmav2"},
       {"tune.ogg", "", "libvorbis"},
+      // The containers and codecs people keep clips and music in today; a
+      // QuickTime file of MPEG-4 video tells its size only in the picture.
+      {"clip.mov", "mpeg4", "aac"},            {"clip.mp4", "libx264", "aac"},
+      {"clip.webm", "libvpx", "libopus"},      {"clip.mkv", "mpeg4", "flac"},
+      {"tune.opus", "", "libopus"},            {"tune.flac", "", "flac"},
+      {"tune.m4a", "", "aac"},
   };
   for (const Format& f : formats) {
     SCOPED_TRACE(f.file);
