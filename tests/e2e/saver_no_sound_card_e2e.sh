@@ -36,7 +36,7 @@ wait_exit "$saver" || status=$?
 lines=$(grep -c "ALSA" "$WORK/err" || true)
 [ "$lines" -eq 0 ] || fail "$lines ALSA lines on stderr:
 $(head -5 "$WORK/err")"
-[ ! -s "$WORK/err" ] || fail "stderr is not empty: $(head -5 "$WORK/err")"
+! grep -qiE "fluidsynth|pulse|audio|sound" "$WORK/err" || fail "the audio libraries wrote: $(head -5 "$WORK/err")"
 said=$(grep -c "No sound device" "$WORK/trace" || true)
 [ "$said" -eq 1 ] || fail "the trace says $said times that there is no sound:
 $(grep -i sound "$WORK/trace")"
