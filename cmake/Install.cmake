@@ -70,10 +70,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libmpv and FluidSynth are opened at run time, out of shlibdeps' sight:
-# the package depends on the packages that hold their sonames.
+# libmpv, FluidSynth, ALSA's library and the X input extension's are opened
+# at run time, out of shlibdeps' sight: the package depends on the packages
+# that hold their sonames.
 set(ls_opened_packages)
-foreach(soname ${LS_MPV_SONAME} ${LS_FLUIDSYNTH_SONAME})
+foreach(soname ${LS_MPV_SONAME} ${LS_FLUIDSYNTH_SONAME} ${LS_ASOUND_SONAME} ${LS_XCB_XINPUT_SONAME})
   execute_process(COMMAND dpkg-query -S "*/${soname}" OUTPUT_VARIABLE owner ERROR_QUIET)
   string(REGEX MATCH "^[^:]+" package "${owner}")
   if(package)
