@@ -17,6 +17,9 @@ if(TARGET lanternslide-user-saver)
     if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
       file(INSTALL DESTINATION \"/usr/libexec/xscreensaver\" TYPE EXECUTABLE
            FILES \"$<TARGET_FILE:lanternslide-user-saver>\")
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}/usr/libexec/xscreensaver/lanternslide-user-saver\")
+      endif()
     else()
       message(STATUS \"Not installed: lanternslide-user-saver (it belongs in /usr/libexec/xscreensaver, \"
                      \"outside \${CMAKE_INSTALL_PREFIX}; PREFIX=/usr installs it there). Without it \"

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: lanternslide-user-saver NAME [ARGS...]\n"
+    "usage: lanternslide-user-saver NAME [ARGS...] | --help | --version\n"
     "Runs the saver $XDG_DATA_HOME/lanternslide/savers/lanternslide-NAME (by default\n"
     "~/.local/share/...) with ARGS, as the user who starts it. The file and its\n"
     "folder must be the user's own and writable by no one else.\n";
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("lanternslide-user-saver %s\n", lantern::kVersion);
+    std::printf("lanternslide-user-saver (Lanternslide) %s\n", lantern::kVersion);
     return 0;
   }
   if (argc < 2) return refuse("no saver name (usage: lanternslide-user-saver NAME [ARGS...])");

@@ -71,7 +71,11 @@ std::optional<std::string> installedName(std::string_view saverFile) {
   if (slug.empty()) return std::nullopt;
   if (!slug.starts_with("lanternslide-")) slug = "lanternslide-" + slug;
   // Not the name of one of our own programs.
-  if (slug == "lanternslide-pack" || slug == "lanternslide-fx") slug += "-saver";
+  // (lanternslide-user-saver shares the hosts' folder with system-wide savers.)
+  constexpr std::array<std::string_view, 5> kOurPrograms = {"lanternslide-pack", "lanternslide-fx",
+                                                            "lanternslide-user-saver", "lanternslide-flashplayer",
+                                                            "lanternslide-swfgen"};
+  if (std::find(kOurPrograms.begin(), kOurPrograms.end(), slug) != kOurPrograms.end()) slug += "-saver";
   return slug;
 }
 
@@ -109,7 +113,8 @@ std::optional<std::string> desktopEntry(std::string_view title, std::string_view
   if (!word) return std::nullopt;
   std::string arguments = " --root";
   if (!command.saverName.empty()) {
-    if (shellWord(command.saverName) != command.saverName || command.saverName.find('%') != std::string::npos)
+    if (shellWord(command.saverName) != command.saverName || command.saverName.front() == '-' ||
+        command.saverName.find('%') != std::string::npos)
       return std::nullopt;
     arguments = " " + command.saverName + arguments;
   }

@@ -198,6 +198,8 @@ TEST(HostLayout, InstalledNames) {
       {"LanternSlide", "lanternslide-lanternslide"},
       {"pack", "lanternslide-pack-saver"},
       {"lanternslide-fx", "lanternslide-fx-saver"},
+      {"User Saver", "lanternslide-user-saver-saver"},
+      {"lanternslide-flashplayer", "lanternslide-flashplayer-saver"},
       {"../x/__trip__", "lanternslide-trip"},
       {"été", "lanternslide-t"},
       {".hidden", "lanternslide-hidden"},
