@@ -35,7 +35,7 @@
 #include "show/Blend.h"
 #include "show/PictureLoader.h"
 #include "show/Placement.h"
-#include "show/WallpaperFile.h"
+#include "wallpaper/WallpaperFile.h"
 
 namespace fs = std::filesystem;
 using namespace lantern;

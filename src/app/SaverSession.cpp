@@ -24,6 +24,7 @@
 #include "payload/PayloadError.h"
 #include "payload/TempDir.h"
 #include "payload/TempFiles.h"
+#include "payload/UserFolders.h"
 #include "payload/WebAddress.h"
 #include "platform/AddressOpener.h"
 #include "platform/CaptureDesktop.h"
@@ -403,7 +404,7 @@ void SaverSession::setCurrentImageAsWallpaper() {
       desktopSetter_ = std::make_unique<platform::DesktopWallpaperSetter>();
       setter = desktopSetter_.get();
     }
-    wallpaper_.emplace(WallpaperServices{*store_, *setter, loader_, payload::GetWindowsDir(), {}});
+    wallpaper_.emplace(WallpaperServices{*store_, *setter, loader_, payload::userDataFolder(), {}});
   }
   payload::TempFile picture;  // removed when the call ends
   try {

@@ -68,7 +68,7 @@
 #include "show/ShowSetup.h"
 #include "show/ShowTransitions.h"
 #include "show/SlideShow.h"
-#include "show/Wallpaper.h"
+#include "wallpaper/Wallpaper.h"
 
 namespace lantern::app {
 

@@ -1,5 +1,7 @@
 #include "payload/TempDir.h"
 
+#include "payload/UserFolders.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -18,28 +20,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace lantern::payload {
 namespace {
-
-std::string envDir(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v || v[0] != '/') return {};  // relative values are ignored, as XDG asks
-  std::string s(v);
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
-}
-
-std::string homeDir() {
-  std::string h = envDir("HOME");
-  if (!h.empty()) return h;
-  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return {};
-}
 
 // A process folder's name: "<pid>-<start time>-<6 random characters>".
 struct ProcessDirName {
@@ -107,10 +93,10 @@ void ensurePrivateDir(const std::string& path) {
 
 TempPlaces tempPlacesFromEnvironment() {
   TempPlaces places;
-  if (std::string runtime = envDir("XDG_RUNTIME_DIR"); !runtime.empty())
+  if (std::string runtime = folderFromEnvironment("XDG_RUNTIME_DIR"); !runtime.empty())
     places.perUser.push_back(runtime + "/lanternslide");
   const std::string perUser = "/lanternslide-" + std::to_string(::geteuid());
-  std::string tmp = envDir("TMPDIR");
+  std::string tmp = folderFromEnvironment("TMPDIR");
   if (!tmp.empty() && tmp != "/tmp") places.perUser.push_back(tmp + perUser);
   places.perUser.push_back("/tmp" + perUser);
   places.fallbackRoot = tmp.empty() ? "/tmp" : tmp;
@@ -205,12 +191,6 @@ void removeTempDir() {
   if (!g_fallbackDir.empty()) ::rmdir(g_fallbackDir.c_str());
   g_processDir.clear();
   g_fallbackDir.clear();
-}
-
-std::string GetWindowsDir() {
-  std::string data = envDir("XDG_DATA_HOME");
-  if (data.empty()) data = homeDir() + "/.local/share";
-  return data + "/lanternslide";
 }
 
 }  // namespace lantern::payload

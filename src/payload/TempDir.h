@@ -22,9 +22,6 @@
 //
 // removeTempDir removes this process's folder and everything in it; the
 // program calls it on its way out (TempDirLifetime).
-//
-// GetWindowsDir: $XDG_DATA_HOME/lanternslide, else
-// ~/.local/share/lanternslide; no trailing '/'; not created here.
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,7 +35,6 @@ class TempDirError : public std::runtime_error {
 
 [[nodiscard]] std::string GetTempDir();
 void removeTempDir();
-[[nodiscard]] std::string GetWindowsDir();
 
 // Removes this process's temporary folder when it goes.
 class TempDirLifetime {

@@ -5,8 +5,8 @@
 // that does not answer is given up, never waited for.
 #include <chrono>
 
-#include "platform/DesktopWallpaper.h"
-#include "show/WallpaperSetter.h"
+#include "wallpaper/DesktopCommands.h"
+#include "wallpaper/WallpaperSetter.h"
 
 namespace lantern::platform {
 

@@ -12,7 +12,7 @@
 #include <QImage>
 #include <QRect>
 
-#include "show/WallpaperSetter.h"
+#include "wallpaper/WallpaperSetter.h"
 
 namespace lantern::platform {
 

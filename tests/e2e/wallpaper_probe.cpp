@@ -17,7 +17,6 @@
 #include "platform/DesktopWallpaperSetter.h"
 
 using namespace lantern;
-using platform::WallpaperMethod;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "payload/Extract.h"
 #include "payload/PayloadError.h"
 #include "payload/SaverFile.h"
+#include "payload/UserFolders.h"
 #include "payload/TempDir.h"
 
 namespace lantern::payload {
@@ -283,10 +284,10 @@ TEST(WindowsDir, FollowsXdgDataHome) {
   const char* oldData = std::getenv("XDG_DATA_HOME");
   const char* oldHome = std::getenv("HOME");
   ::setenv("XDG_DATA_HOME", "/data/home/", 1);
-  EXPECT_EQ(GetWindowsDir(), "/data/home/lanternslide");
+  EXPECT_EQ(userDataFolder(), "/data/home/lanternslide");
   ::unsetenv("XDG_DATA_HOME");
   ::setenv("HOME", "/home/someone", 1);
-  EXPECT_EQ(GetWindowsDir(), "/home/someone/.local/share/lanternslide");
+  EXPECT_EQ(userDataFolder(), "/home/someone/.local/share/lanternslide");
   if (oldData) ::setenv("XDG_DATA_HOME", oldData, 1);
   if (oldHome) ::setenv("HOME", oldHome, 1); else ::unsetenv("HOME");
 }

@@ -24,7 +24,7 @@
 #include "show/PictureLoader.h"
 #include "show/Placement.h"
 #include "show/ShowBackground.h"
-#include "show/WallpaperFile.h"
+#include "wallpaper/WallpaperFile.h"
 #include "show/SlideShow.h"
 
 namespace lantern {

@@ -17,8 +17,8 @@
 #include "settings/SettingsKey.h"
 #include "settings/SettingsStore.h"
 #include "show/PictureLoader.h"
-#include "show/WallpaperFile.h"
-#include "show/WallpaperSetter.h"
+#include "wallpaper/WallpaperFile.h"
+#include "wallpaper/WallpaperSetter.h"
 
 namespace lantern {
 
@@ -56,7 +56,7 @@ struct WallpaperServices {
   settings::SettingsStore& store;
   WallpaperSetter& setter;
   const PictureLoader& loader;
-  std::filesystem::path windowsDir;               // GetWindowsDir
+  std::filesystem::path dataFolder;               // payload::userDataFolder()
   std::function<void(const std::string&)> report;  // empty: a ReportOnce
 };
 
@@ -73,7 +73,7 @@ class WallpaperCommand {
   // SetWallpaper: records the five values and asks the desktop.
   bool setWallpaper(const std::filesystem::path& file, WallpaperLayout layout);
 
-  [[nodiscard]] std::filesystem::path wallpaperFile() const { return wallpaperFileIn(s_.windowsDir); }
+  [[nodiscard]] std::filesystem::path wallpaperFile() const { return wallpaperFileIn(s_.dataFolder); }
 
  private:
   WallpaperServices s_;

@@ -29,8 +29,8 @@ class WallpaperError : public std::runtime_error {
 
 inline constexpr const char* kWallpaperFileName = "Screen Saver Wallpaper.bmp";
 
-// windowsDir + "/Screen Saver Wallpaper.bmp".
-[[nodiscard]] std::filesystem::path wallpaperFileIn(const std::filesystem::path& windowsDir);
+// dataFolder + "/Screen Saver Wallpaper.bmp".
+[[nodiscard]] std::filesystem::path wallpaperFileIn(const std::filesystem::path& dataFolder);
 
 // Writes `target` from `picture`, creating target's folder when missing.
 // Throws WallpaperError (or PictureError for a picture that cannot be

@@ -14,8 +14,8 @@
 
 #include "PictureFixtures.h"
 #include "TestApplication.h"
-#include "show/Wallpaper.h"
-#include "show/WallpaperFile.h"
+#include "wallpaper/Wallpaper.h"
+#include "wallpaper/WallpaperFile.h"
 
 namespace lantern {
 namespace {
@@ -73,10 +73,10 @@ class WallpaperTest : public ::testing::Test {
 
   bool pressF2(const fs::path& itemFile, int stretch) { return command().setFromPicture(itemFile, stretch); }
   WallpaperCommand command() {
-    return WallpaperCommand({store_, setter_, loader_, windowsDir(), [this](const std::string& l) { reports_.push_back(l); }});
+    return WallpaperCommand({store_, setter_, loader_, dataFolder(), [this](const std::string& l) { reports_.push_back(l); }});
   }
-  fs::path windowsDir() const { return root_ / "data" / "lanternslide"; }
-  fs::path wallpaper() const { return windowsDir() / "Screen Saver Wallpaper.bmp"; }
+  fs::path dataFolder() const { return root_ / "data" / "lanternslide"; }
+  fs::path wallpaper() const { return dataFolder() / "Screen Saver Wallpaper.bmp"; }
 
   fs::path root_;
   settings::MemorySettingsStore store_;
@@ -158,7 +158,7 @@ TEST_F(WallpaperTest, APictureOverTheDiskBudgetChangesNothing) {
   const fs::path big = item("big.png", pattern(300, 200), "PNG");
   EXPECT_THROW(writeWallpaperFile(big, wallpaper(), loader_, {54 + 900 * 200 - 1, 0}), WallpaperError);
   EXPECT_EQ(readBytes(wallpaper()), old);
-  EXPECT_EQ(std::distance(fs::directory_iterator(windowsDir()), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dataFolder()), fs::directory_iterator()), 1);
   writeWallpaperFile(big, wallpaper(), loader_, {54 + 900 * 200, 0});
   EXPECT_EQ(fs::file_size(wallpaper()), 54u + 900 * 200);
 }
@@ -180,7 +180,7 @@ TEST_F(WallpaperTest, PressingTwiceWritesTheSameFile) {
   const std::string first = readBytes(wallpaper());
   ASSERT_TRUE(pressF2(png, 1));
   EXPECT_EQ(readBytes(wallpaper()), first);
-  EXPECT_EQ(std::distance(fs::directory_iterator(windowsDir()), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dataFolder()), fs::directory_iterator()), 1);
   ASSERT_EQ(setter_.calls.size(), 2u);
   EXPECT_EQ(setter_.calls[1].file, setter_.calls[0].file);
 }
@@ -216,7 +216,7 @@ TEST_F(WallpaperTest, AFailedConversionKeepsTheOldWallpaperAndLeavesNoFileBehind
 
   EXPECT_FALSE(pressF2(item("broken.jpg", std::string("\xFF\xD8\xFF\xE0 not really a JPEG")), 0));
   EXPECT_EQ(readBytes(wallpaper()), old);
-  EXPECT_EQ(std::distance(fs::directory_iterator(windowsDir()), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dataFolder()), fs::directory_iterator()), 1);
   EXPECT_TRUE(setter_.calls.empty());
   EXPECT_TRUE(store_.keys.empty());
   ASSERT_EQ(reports_.size(), 1u);
@@ -225,8 +225,8 @@ TEST_F(WallpaperTest, AFailedConversionKeepsTheOldWallpaperAndLeavesNoFileBehind
 
 TEST_F(WallpaperTest, AnUnwritableFolderOrAFailedExtractionChangesNothing) {
   // The data folder's place is taken by a file: the wallpaper cannot be written.
-  fs::create_directories(windowsDir().parent_path());
-  std::ofstream(windowsDir()) << "not a folder";
+  fs::create_directories(dataFolder().parent_path());
+  std::ofstream(dataFolder()) << "not a folder";
   EXPECT_FALSE(pressF2(item("leaf.png", pattern(8, 8), "PNG"), 0));
 
   EXPECT_FALSE(command().setFromPicture({}, 0));  // the extraction failed
@@ -240,7 +240,7 @@ TEST_F(WallpaperTest, ADesktopThatRefusesIsReportedOncePerRun) {
   const fs::path png = item("leaf.png", pattern(8, 8), "PNG");
   ::testing::internal::CaptureStderr();
   {
-    WallpaperCommand toStderr({store_, setter_, loader_, windowsDir(), {}});
+    WallpaperCommand toStderr({store_, setter_, loader_, dataFolder(), {}});
     EXPECT_FALSE(toStderr.setWallpaper(wallpaper(), WallpaperLayout::Centred));
     EXPECT_FALSE(toStderr.setWallpaper(wallpaper(), WallpaperLayout::Centred));
   }

@@ -1,4 +1,4 @@
-#include "show/WallpaperFile.h"
+#include "wallpaper/WallpaperFile.h"
 
 #include <QFile>
 #include <QImage>
@@ -145,8 +145,8 @@ unsigned modeFor(const std::filesystem::path& target) {
 
 }  // namespace
 
-std::filesystem::path wallpaperFileIn(const std::filesystem::path& windowsDir) {
-  return windowsDir / kWallpaperFileName;
+std::filesystem::path wallpaperFileIn(const std::filesystem::path& dataFolder) {
+  return dataFolder / kWallpaperFileName;
 }
 
 void writeWallpaperFile(const std::filesystem::path& picture, const std::filesystem::path& target,

@@ -1,11 +1,11 @@
-#include "platform/DesktopWallpaper.h"
+#include "wallpaper/DesktopCommands.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <regex>
 
-namespace lantern::platform {
+namespace lantern {
 namespace {
 
 std::string lower(std::string_view s) {
@@ -185,4 +185,4 @@ std::string fileUri(const std::filesystem::path& file) {
   return out;
 }
 
-}  // namespace lantern::platform
+}  // namespace lantern

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "show/WallpaperSetter.h"
+#include "wallpaper/WallpaperSetter.h"
 
-namespace lantern::platform {
+namespace lantern {
 
 enum class WallpaperMethod {
   Gnome,         // GNOME, Ubuntu, Budgie, Unity: gsettings org.gnome.desktop.background
@@ -60,4 +60,4 @@ struct ProgramCall {
 // file:///path with every byte that needs it percent-encoded.
 [[nodiscard]] std::string fileUri(const std::filesystem::path& file);
 
-}  // namespace lantern::platform
+}  // namespace lantern

@@ -1,4 +1,4 @@
-#include "show/Wallpaper.h"
+#include "wallpaper/Wallpaper.h"
 
 #include <algorithm>
 #include <iostream>

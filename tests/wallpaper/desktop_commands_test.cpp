@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "platform/DesktopWallpaper.h"
+#include "wallpaper/DesktopCommands.h"
 
-namespace lantern::platform {
+namespace lantern {
 namespace {
 
 using M = WallpaperMethod;
@@ -112,4 +112,4 @@ TEST(DesktopWallpaper, XfceSetsEveryBackdropItLists) {
 }
 
 }  // namespace
-}  // namespace lantern::platform
+}  // namespace lantern
