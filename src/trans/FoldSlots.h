@@ -6,7 +6,7 @@
 
 #include "trans/EffectContext.h"
 #include "trans/TFold.h"
-#include "trans/UnfoldStrips.h"
+#include "trans/families/UnfoldStrips.h"
 
 namespace lantern::trans {
 

@@ -6,7 +6,7 @@
 #include "EffectHarness.h"
 #include "trans/EffectDispatch.h"
 #include "trans/FoldSlots.h"
-#include "trans/UnfoldStrips.h"
+#include "trans/families/UnfoldStrips.h"
 
 namespace lantern::trans {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "trans/UnfoldStrips.h"
+#include "trans/families/UnfoldStrips.h"
 
 namespace lantern::trans {
 namespace {

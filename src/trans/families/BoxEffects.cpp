@@ -79,9 +79,9 @@ void boxIn(EffectContext& ctx) {
 }  // namespace
 
 // 69 "Box Out", 70 "Box In".
-void RunBoxEffect(EffectContext& ctx, int row) {
-  if (row == 1) boxOut(ctx);
-  if (row == 2) boxIn(ctx);
+void RunBoxEffect(EffectContext& ctx, int subNumber) {
+  if (subNumber == 1) boxOut(ctx);
+  if (subNumber == 2) boxIn(ctx);
 }
 
 }  // namespace lantern::trans

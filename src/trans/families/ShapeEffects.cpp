@@ -6,16 +6,15 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/Rounding.h"
 #include "trans/EffectFamilies.h"
 #include "trans/RegionReveal.h"
+#include "trans/TableArithmetic.h"
 
 namespace lantern::trans {
 namespace {
 
-// A real coordinate rounded up (or to nearest), held within the range regions take.
-int up(double v) { return ceilInt(std::clamp(v, -268435456.0, 268435456.0)); }
-int nearest(double v) { return roundEven(std::clamp(v, -268435456.0, 268435456.0)); }
+using table::ceilingInt;
+using table::nearestInt;
 
 struct ShapeFrame {
   int w, h, n, i;
@@ -23,17 +22,17 @@ struct ShapeFrame {
   Point c;  // the centre (cx, cy)
 
   // ceil(k × i × v / N): the product is exact, the division real.
-  [[nodiscard]] int part(int v, int k = 1) const { return up(double(k) * i * v / n); }
+  [[nodiscard]] int part(int v, int k = 1) const { return ceilingInt(double(k) * i * v / n); }
   [[nodiscard]] int a() const { return part(w); }
   [[nodiscard]] int b() const { return part(h); }
   [[nodiscard]] int a2() const { return part(w, 2); }
   [[nodiscard]] int b2() const { return part(h, 2); }
   // The quarter clocks' tip: s now, s' one frame earlier, and the real i (W + H) / N.
   [[nodiscard]] double walked() const { return double(i) * (w + h) / n; }
-  [[nodiscard]] int s() const { return up(walked()); }
-  [[nodiscard]] int sBefore() const { return up(double(i - 1) * (w + h) / n); }
+  [[nodiscard]] int s() const { return ceilingInt(walked()); }
+  [[nodiscard]] int sBefore() const { return ceilingInt(double(i - 1) * (w + h) / n); }
   // Hand of the clocks: ceil((i - q) × 4 × v / N), q = the quarter's first real frame.
-  [[nodiscard]] int hand(double q, int v) const { return up((i - q) * 4 * v / n); }
+  [[nodiscard]] int hand(double q, int v) const { return ceilingInt((i - q) * 4 * v / n); }
 };
 
 enum class Length {
@@ -52,7 +51,7 @@ struct ShapeMember {
 void triangleGrid(const ShapeFrame& f, RegionBuilder& out) {
   const int m = ceilInt(f.n / 2.0);
   const int i = f.i > m ? f.n + 1 : f.i;
-  const int tx = up(double(i) * f.w / m / 3), ty = up(double(i) * f.h / m / 3);
+  const int tx = ceilingInt(double(i) * f.w / m / 3), ty = ceilingInt(double(i) * f.h / m / 3);
   out.addTriangle({0, 0}, {0, ty}, {tx, 0});
   for (int j = 0; j <= 6; ++j) {
     for (int k = 0; k <= 6; ++k) {
@@ -120,8 +119,8 @@ const std::array<ShapeMember, 19> kMembers = {{
     {Length::ZeroToN, 1,
      [](const F& f, B& o) {
        const auto tip = [&](double angle) {
-         return Point{f.cx + nearest(std::cos(angle) * f.i * f.h / f.n),
-                      f.cx + nearest(std::sin(angle) * f.i * f.w / f.n)};
+         return Point{f.cx + nearestInt(std::cos(angle) * f.i * f.h / f.n),
+                      f.cx + nearestInt(std::sin(angle) * f.i * f.w / f.n)};
        };
        o.addTriangle(f.c, tip(f.i), tip(f.i + std::numbers::pi / 2));
      }},
@@ -138,28 +137,28 @@ const std::array<ShapeMember, 19> kMembers = {{
      [](const F& f, B& o) {
        if (f.s() <= f.w) o.addTriangle({0, 0}, {0, f.h}, {f.s(), 0});
        else if (f.sBefore() <= f.w) o.addTriangle({0, 0}, {0, f.h}, {f.w, 0});
-       else o.addTriangle({f.w, 0}, {0, f.h}, {f.w, up(f.walked() - f.w)});
+       else o.addTriangle({f.w, 0}, {0, f.h}, {f.w, ceilingInt(f.walked() - f.w)});
      }},
     // 89 "Quarter Clock To Up Left": pivot at the bottom-left corner.
     {Length::ZeroToN, 1,
      [](const F& f, B& o) {
        if (f.s() <= f.h) o.addTriangle({f.w, f.h}, {0, f.h}, {f.w, f.h - f.s()});
        else if (f.sBefore() <= f.h) o.addTriangle({0, f.h}, {f.w, f.h}, {f.w, 0});
-       else o.addTriangle({f.w, 0}, {0, f.h}, {f.w - up(f.walked() - f.h), 0});
+       else o.addTriangle({f.w, 0}, {0, f.h}, {f.w - ceilingInt(f.walked() - f.h), 0});
      }},
     // 90 "Quarter Clock To Up Left": pivot at the top-right corner.
     {Length::ZeroToN, 1,
      [](const F& f, B& o) {
        if (f.s() <= f.w) o.addTriangle({f.w, f.h}, {f.w, 0}, {f.w - f.s(), f.h});
        else if (f.sBefore() <= f.w) o.addTriangle({f.w, f.h}, {f.w, 0}, {0, f.h});
-       else o.addTriangle({0, f.h}, {f.w, 0}, {0, f.h - up(f.walked() - f.w)});
+       else o.addTriangle({0, f.h}, {f.w, 0}, {0, f.h - ceilingInt(f.walked() - f.w)});
      }},
     // 91 "Quarter Clock To Bottom Left": pivot at the top-right corner.
     {Length::ZeroToN, 1,
      [](const F& f, B& o) {
        if (f.s() <= f.h) o.addTriangle({0, 0}, {f.w, 0}, {0, f.s()});
        else if (f.sBefore() <= f.h) o.addTriangle({f.w, 0}, {0, 0}, {0, f.h});
-       else o.addTriangle({0, f.h}, {f.w, 0}, {up(f.walked() - f.h), f.h});
+       else o.addTriangle({0, f.h}, {f.w, 0}, {ceilingInt(f.walked() - f.h), f.h});
      }},
     // 92 "Diamond In"
     {Length::ZeroToN, 4,

@@ -10,6 +10,7 @@
 #include "trans/EffectFamilies.h"
 #include "trans/TFold.h"
 #include "trans/TSlide.h"
+#include "trans/TableArithmetic.h"
 
 namespace lantern::trans {
 namespace {
@@ -22,10 +23,9 @@ struct Terms {
 };
 using Expr = double (*)(const Terms&);
 
-// Integer division truncating toward zero, round half to even, ceil.
-double dv(double a, double b) { return double(std::int64_t(a) / std::int64_t(b)); }
-double rnd(double v) { return std::nearbyint(v); }
-double up(double v) { return std::ceil(v); }
+using table::ceiling;
+using table::nearest;
+using table::quot;
 
 // A formula of the table, with W, H, N, w2, h2 and k (alias i) in scope.
 #define F(expr)                                                                 \
@@ -63,7 +63,7 @@ struct SlideEffect {
 
 constexpr Expr kSteps = F(N);
 // Pieces that start one after another: the k-th waits (k-1) quarters of N.
-constexpr Expr kStaggered = F((k - 1) * dv(N, 4) + N);
+constexpr Expr kStaggered = F((k - 1) * quot(N, 4) + N);
 constexpr Expr kZero = F(0);
 
 // Effects 1..8: the whole picture slides in over N frames.
@@ -89,12 +89,12 @@ const std::array<SlideEffect, 14> kPieceEffects = {{
        {1, {F(w2), F(0), F(W), F(H),  F(w2), F(0),  F(-W / N / 2), F(0), kSteps}}}}},
     // 10 "Door Open": the old halves move apart while two strips reveal the
     // new picture from the middle outwards.
-    {{{{1, {F(0), F(0), F(w2), F(H),  F(rnd(W / N / 2)), F(0), F(-W / N / 2), F(0), kSteps,
+    {{{{1, {F(0), F(0), F(w2), F(H),  F(nearest(W / N / 2)), F(0), F(-W / N / 2), F(0), kSteps,
             PictureSource::Old}},
-       {1, {F(w2), F(0), F(W), F(H),  F(rnd(-W / N / 2)), F(0), F(W / N / 2), F(0), kSteps,
+       {1, {F(w2), F(0), F(W), F(H),  F(nearest(-W / N / 2)), F(0), F(W / N / 2), F(0), kSteps,
             PictureSource::Old}}}},
-     {{{F(w2 - 1), F(0), F(up(W / N / 2)), F(H), F(N), F(W / N / 2), F(0)},
-       {F(w2 + 1), F(0), F(-up(W / N / 2)), F(H), F(N + 1), F(-W / N / 2), F(0)}}}},
+     {{{F(w2 - 1), F(0), F(ceiling(W / N / 2)), F(H), F(N), F(W / N / 2), F(0)},
+       {F(w2 + 1), F(0), F(-ceiling(W / N / 2)), F(H), F(N + 1), F(-W / N / 2), F(0)}}}},
     // 11 "Close From Corners"
     {{{{1, {F(0), F(0), F(w2), F(h2),   F(-w2), F(-h2),  F(W / N / 2), F(H / N / 2), kSteps}},
        {1, {F(w2), F(0), F(W), F(h2),   F(w2), F(-h2),   F(-W / N / 2), F(H / N / 2), kSteps}},
@@ -106,17 +106,17 @@ const std::array<SlideEffect, 14> kPieceEffects = {{
        {1, {F(0), F(h2), F(w2), F(H),   F(0), F(h2),     F(0), F(-H / N / 2), kSteps}},
        {1, {F(w2), F(h2), F(W), F(H),   F(w2), F(0),     F(-W / N / 2), F(0), kSteps}}}}},
     // 13 "Sliding Jaws Vertical": odd tenths from above, even tenths from below
-    {{{{5, {F(dv(W * (2 * i - 2), 10)), F(0), F(dv(W * (2 * i - 1), 10)), F(H),  F(0), F(-H),  F(0), F(H / N), kSteps}},
-       {5, {F(dv(W * (2 * i - 1), 10)), F(0), F(dv(W * 2 * i, 10)), F(H),      F(0), F(H),   F(0), F(-H / N), kSteps}}}}},
+    {{{{5, {F(quot(W * (2 * i - 2), 10)), F(0), F(quot(W * (2 * i - 1), 10)), F(H),  F(0), F(-H),  F(0), F(H / N), kSteps}},
+       {5, {F(quot(W * (2 * i - 1), 10)), F(0), F(quot(W * 2 * i, 10)), F(H),      F(0), F(H),   F(0), F(-H / N), kSteps}}}}},
     // 14 "Falling Columns"
-    {{{{10, {F(dv(W * (k - 1), 10)), F(0), F(dv(W * k, 10)), F(H),
-             F(0), F(rnd(0.75 * H * (k - 1) - k * H)),  F(0), F(H / N), kStaggered}}}}},
+    {{{{10, {F(quot(W * (k - 1), 10)), F(0), F(quot(W * k, 10)), F(H),
+             F(0), F(nearest(0.75 * H * (k - 1) - k * H)),  F(0), F(H / N), kStaggered}}}}},
     // 15 "Sliding Jaws Horizontal"
-    {{{{5, {F(0), F(dv(H * (2 * i - 2), 10)), F(W), F(dv(H * (2 * i - 1), 10)),  F(-W), F(0),  F(W / N), F(0), kSteps}},
-       {5, {F(0), F(dv(H * (2 * i - 1), 10)), F(W), F(dv(H * 2 * i, 10)),        F(W), F(0),   F(-W / N), F(0), kSteps}}}}},
+    {{{{5, {F(0), F(quot(H * (2 * i - 2), 10)), F(W), F(quot(H * (2 * i - 1), 10)),  F(-W), F(0),  F(W / N), F(0), kSteps}},
+       {5, {F(0), F(quot(H * (2 * i - 1), 10)), F(W), F(quot(H * 2 * i, 10)),        F(W), F(0),   F(-W / N), F(0), kSteps}}}}},
     // 16 "Sliding Columns": ten bands, top first, from the left
-    {{{{10, {F(0), F(dv(H * (k - 1), 10)), F(W), F(dv(H * k, 10)),
-             F(rnd(0.75 * W * (k - 1) - k * W)), F(0),  F(W / N), F(0), kStaggered}}}}},
+    {{{{10, {F(0), F(quot(H * (k - 1), 10)), F(W), F(quot(H * k, 10)),
+             F(nearest(0.75 * W * (k - 1) - k * W)), F(0),  F(W / N), F(0), kStaggered}}}}},
     // 17 "Vertical Two Part Slide"
     {{{{1, {F(0), F(0), F(w2), F(H),  F(0), F(-H),  F(0), F(H / N), kSteps}},
        {1, {F(w2), F(0), F(W), F(H),  F(0), F(H),   F(0), F(-H / N), kSteps}}}}},
@@ -126,20 +126,20 @@ const std::array<SlideEffect, 14> kPieceEffects = {{
     // 19 "Sliding Columns From Sides": each band split where a tenth of the
     // width moves left per band; left parts top band first, right parts
     // bottom band first
-    {{{{10, {F(0), F(dv(H * (k - 1), 10)), F(rnd(W - (k - 1) * 0.1 * W)), F(dv(H * k, 10)),
-             F(rnd(0.75 * W * (k - 1) - k * W)), F(0),  F(W / N), F(0), kStaggered}},
-       {10, {F(rnd(k * 0.1 * W)), F(dv(H * (10 - k), 10)), F(W), F(dv(H * (11 - k), 10)),
-             F(rnd(k * W - 0.75 * W * (k - 1))), F(0),  F(-W / N), F(0), kStaggered}}}}},
+    {{{{10, {F(0), F(quot(H * (k - 1), 10)), F(nearest(W - (k - 1) * 0.1 * W)), F(quot(H * k, 10)),
+             F(nearest(0.75 * W * (k - 1) - k * W)), F(0),  F(W / N), F(0), kStaggered}},
+       {10, {F(nearest(k * 0.1 * W)), F(quot(H * (10 - k), 10)), F(W), F(quot(H * (11 - k), 10)),
+             F(nearest(k * W - 0.75 * W * (k - 1))), F(0),  F(-W / N), F(0), kStaggered}}}}},
     // 20 "Sliding Columns From Up & Bottom": 19 turned by a quarter; the lower
     // parts' regions begin one row above the split
-    {{{{10, {F(dv(W * (k - 1), 10)), F(0), F(dv(W * k, 10)), F(rnd(H - (k - 1) * 0.1 * H)),
-             F(0), F(rnd(0.75 * H * (k - 1) - k * H)),  F(0), F(H / N), kStaggered}},
-       {10, {F(dv(W * (10 - k), 10)), F(rnd(k * 0.1 * H) - 1), F(dv(W * (11 - k), 10)), F(H),
-             F(0), F(rnd(k * H - 0.75 * H * (k - 1))),  F(0), F(-H / N), kStaggered}}}}},
+    {{{{10, {F(quot(W * (k - 1), 10)), F(0), F(quot(W * k, 10)), F(nearest(H - (k - 1) * 0.1 * H)),
+             F(0), F(nearest(0.75 * H * (k - 1) - k * H)),  F(0), F(H / N), kStaggered}},
+       {10, {F(quot(W * (10 - k), 10)), F(nearest(k * 0.1 * H) - 1), F(quot(W * (11 - k), 10)), F(H),
+             F(0), F(nearest(k * H - 0.75 * H * (k - 1))),  F(0), F(-H / N), kStaggered}}}}},
     // 21 "Blinds Slide Right"
-    {{{{10, {F(dv(W * (i - 1), 10)), F(0), F(dv(W * i, 10)), F(H),  F(-up(W / 10)), F(0),  F(W / 10 / N), F(0), kSteps}}}}},
+    {{{{10, {F(quot(W * (i - 1), 10)), F(0), F(quot(W * i, 10)), F(H),  F(-ceiling(W / 10)), F(0),  F(W / 10 / N), F(0), kSteps}}}}},
     // 22 "Blinds Slide Left"
-    {{{{10, {F(dv(W * (i - 1), 10)), F(0), F(dv(W * i, 10)), F(H),  F(up(W / 10)), F(0),  F(-W / 10 / N), F(0), kSteps}}}}},
+    {{{{10, {F(quot(W * (i - 1), 10)), F(0), F(quot(W * i, 10)), F(H),  F(ceiling(W / 10)), F(0),  F(-W / 10 / N), F(0), kSteps}}}}},
 }};
 // clang-format on
 #undef F

@@ -1,9 +1,11 @@
-#include "trans/UnfoldStrips.h"
+#include "trans/families/UnfoldStrips.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+
+#include "trans/TableArithmetic.h"
 
 namespace lantern::trans {
 namespace {
@@ -15,14 +17,9 @@ int toInt(double v) {
   return static_cast<int>(v);
 }
 
-// The arithmetic of the tables, kept in doubles: ceiling, rounding to nearest
-// with halves to even, and integer division truncating toward zero (by 0: 0).
-double ceiling(double v) { return std::ceil(v); }
-double nearest(double v) { return std::nearbyint(v); }
-double quot(double a, double b) {
-  const auto d = static_cast<std::int64_t>(b);
-  return d == 0 ? 0.0 : double(static_cast<std::int64_t>(a) / d);
-}
+using table::ceiling;
+using table::nearest;
+using table::quot;
 bool odd(int v) { return v % 2 != 0; }
 
 // The named terms of the tables. W, H and N are doubles so that W / N is the
@@ -97,14 +94,14 @@ void crossLines(const Terms& t, StripList& s, Side side, Edge edge) {
 
 using Build = void (*)(const Terms&, StripList&);
 
-struct EffectRow {
+struct UnfoldRow {
   int strips;  // slots the effect fills
   Build build;
 };
 
 // One row per effect, 23 to 64, each adding its strips F0, F1, ... in order.
 // Each strip reads (X0, Y0, SizeX, SizeY, Steps, DX, DY).
-constexpr std::array<EffectRow, 42> kEffects = {{
+constexpr std::array<UnfoldRow, 42> kEffects = {{
     // 23 Unfold From Left
     {1, [](const Terms& t, StripList& s) { s.add(0, 0, t.cx, t.H, t.N, t.W / t.N, 0); }},
     // 24 Unfold From Right
@@ -340,7 +337,7 @@ constexpr std::array<EffectRow, 42> kEffects = {{
      }},
 }};
 
-const EffectRow* rowOf(int subNumber) {
+const UnfoldRow* rowOf(int subNumber) {
   if (subNumber < 1 || subNumber > int(kEffects.size())) return nullptr;
   return &kEffects[static_cast<std::size_t>(subNumber - 1)];
 }
@@ -357,13 +354,13 @@ void StripList::add(double x0, double y0, double sizeX, double sizeY, double ste
 }
 
 int unfoldStripCount(int subNumber) {
-  const EffectRow* row = rowOf(subNumber);
+  const UnfoldRow* row = rowOf(subNumber);
   return row ? row->strips : 0;
 }
 
 StripList unfoldStrips(int subNumber, Size picture, int frameCount) {
   StripList strips;
-  const EffectRow* row = rowOf(subNumber);
+  const UnfoldRow* row = rowOf(subNumber);
   if (!row) return strips;
   const double W = std::max(picture.width, 0), H = std::max(picture.height, 0);
   const double N = std::max(frameCount, 1);
