@@ -14,6 +14,13 @@ namespace lantern {
 
 [[nodiscard]] inline int ceilInt(double v) { return static_cast<int>(std::ceil(v)); }
 
+// a * b in 32 bits: the products of the sizing rules wrap as 32-bit integer
+// arithmetic does, where a plain int product would overflow into undefined
+// behaviour.
+[[nodiscard]] constexpr int wrappingMul32(int a, int b) {
+  return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::int64_t>(a) * b));
+}
+
 // n / d rounded down and up; d > 0.
 [[nodiscard]] constexpr std::int64_t floorDiv(std::int64_t n, std::int64_t d) {
   return n >= 0 ? n / d : -((-n + d - 1) / d);

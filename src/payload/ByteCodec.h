@@ -9,20 +9,10 @@
 #include <span>
 #include <string>
 
+#include "core/LittleEndian.h"
 #include "payload/PayloadError.h"
 
 namespace lantern::payload {
-
-[[nodiscard]] inline std::uint32_t loadU32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-         (std::uint32_t(p[3]) << 24);
-}
-inline void storeU32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = std::uint8_t(v);
-  p[1] = std::uint8_t(v >> 8);
-  p[2] = std::uint8_t(v >> 16);
-  p[3] = std::uint8_t(v >> 24);
-}
 
 // Reads fields out of a record's bytes. Offsets are checked by the caller's
 // fixed record size; every field lies inside it by construction.
@@ -30,8 +20,8 @@ class FieldReader {
  public:
   explicit FieldReader(std::span<const std::uint8_t> bytes) : b_(bytes) {}
 
-  void i32(std::size_t off, std::int32_t& v) const { v = static_cast<std::int32_t>(loadU32(at(off, 4))); }
-  void u32(std::size_t off, std::uint32_t& v) const { v = loadU32(at(off, 4)); }
+  void i32(std::size_t off, std::int32_t& v) const { v = static_cast<std::int32_t>(loadLe32(at(off, 4))); }
+  void u32(std::size_t off, std::uint32_t& v) const { v = loadLe32(at(off, 4)); }
   void u8(std::size_t off, std::uint8_t& v) const { v = *at(off, 1); }
   void flag(std::size_t off, bool& v) const { v = *at(off, 1) != 0; }
   // Zero-padded text of `width` bytes; ends at the first zero byte.
@@ -64,8 +54,8 @@ class FieldWriter {
  public:
   explicit FieldWriter(std::span<std::uint8_t> bytes) : b_(bytes) { std::memset(b_.data(), 0, b_.size()); }
 
-  void i32(std::size_t off, const std::int32_t& v) const { storeU32(at(off, 4), static_cast<std::uint32_t>(v)); }
-  void u32(std::size_t off, const std::uint32_t& v) const { storeU32(at(off, 4), v); }
+  void i32(std::size_t off, const std::int32_t& v) const { storeLe32(at(off, 4), static_cast<std::uint32_t>(v)); }
+  void u32(std::size_t off, const std::uint32_t& v) const { storeLe32(at(off, 4), v); }
   void u8(std::size_t off, const std::uint8_t& v) const { *at(off, 1) = v; }
   void flag(std::size_t off, const bool& v) const { *at(off, 1) = v ? 1 : 0; }
   void fixedText(std::size_t off, std::size_t width, const std::string& v) const {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <vector>
 
+#include "core/LittleEndian.h"
 #include "show/Blend.h"
 #include "show/ByteStream.h"
 #include "show/PictureLoader.h"
@@ -13,12 +14,6 @@ namespace lantern {
 namespace {
 
 constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kJpeg = 4, kPng = 5, kAlphaBitfields = 6;
-
-std::uint32_t le32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-         std::uint32_t(p[3]) << 24;
-}
-std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
 
 void readAt(payload::ByteSource& f, std::int64_t at, void* into, std::size_t n) {
   if (f.readAt(at, {static_cast<std::uint8_t*>(into), n}) != n) throw PictureError("BMP: truncated file");
@@ -78,8 +73,8 @@ struct HeaderSize {
   bool bottomUp = true;
 };
 HeaderSize sizeInHeader(const std::uint8_t* h, std::uint32_t headerSize, bool icon) {
-  if (headerSize == 12) return {{le16(&h[18]), le16(&h[20])}, true};
-  const std::int32_t w = std::int32_t(le32(&h[18])), hh = std::int32_t(le32(&h[22]));
+  if (headerSize == 12) return {{loadLe16(&h[18]), loadLe16(&h[20])}, true};
+  const std::int32_t w = std::int32_t(loadLe32(&h[18])), hh = std::int32_t(loadLe32(&h[22]));
   if (w <= 0 || hh == 0 || hh == INT32_MIN || (icon && hh < 0)) throw PictureError("BMP: bad size");
   return {{w, hh < 0 ? -hh : hh}, hh > 0};
 }
@@ -96,9 +91,9 @@ Layout readLayout(payload::ByteSource& f, std::int64_t maxPixels, bool icon) {
     readAt(f, 0, h.data(), 18);
     if (h[0] != 'B' || h[1] != 'M') throw PictureError("BMP: not a bitmap");
   }
-  const std::uint32_t headerSize = le32(&h[14]);
+  const std::uint32_t headerSize = loadLe32(&h[14]);
   Layout l;
-  l.dataOffset = le32(&h[10]);
+  l.dataOffset = loadLe32(&h[10]);
   std::uint32_t compression = kRgb;
   std::uint32_t colours = 0;
   int paletteEntrySize = 4;
@@ -111,16 +106,16 @@ Layout readLayout(payload::ByteSource& f, std::int64_t maxPixels, bool icon) {
   if (icon) l.size.height /= 2;
   l.bottomUp = at.bottomUp;
   if (headerSize == 12) {  // OS/2 core header
-    l.bpp = le16(&h[24]);
+    l.bpp = loadLe16(&h[24]);
     paletteEntrySize = 3;
   } else {
-    l.bpp = le16(&h[28]);
-    compression = le32(&h[30]);
-    colours = le32(&h[46]);
+    l.bpp = loadLe16(&h[28]);
+    compression = loadLe32(&h[30]);
+    colours = loadLe32(&h[46]);
     masksAt = headerSize == 40 || headerSize == 64 ? info + headerSize : 0;
   }
   if (l.size.isEmpty()) throw PictureError("BMP: bad size");
-  if (le16(&h[headerSize == 12 ? 22 : 26]) != 1) throw PictureError("BMP: bad plane count");
+  if (loadLe16(&h[headerSize == 12 ? 22 : 26]) != 1) throw PictureError("BMP: bad plane count");
   if (icon && compression != kRgb && compression != kBitfields && compression != kAlphaBitfields)
     throw PictureError("BMP: icon of an unknown encoding");
   std::int64_t masksSize = 0;
@@ -149,10 +144,10 @@ Layout readLayout(payload::ByteSource& f, std::int64_t maxPixels, bool icon) {
       std::copy_n(&h[14 + 40], 16, m.begin());
       if (headerSize < 56) std::fill_n(&m[12], 4, 0);
     }
-    l.r = Channel::of(le32(&m[0]));
-    l.g = Channel::of(le32(&m[4]));
-    l.b = Channel::of(le32(&m[8]));
-    l.a = Channel::of(le32(&m[12]));
+    l.r = Channel::of(loadLe32(&m[0]));
+    l.g = Channel::of(loadLe32(&m[4]));
+    l.b = Channel::of(loadLe32(&m[8]));
+    l.a = Channel::of(loadLe32(&m[12]));
   } else if (bpp == 16) {
     l.bitfields = true;
     l.r = Channel::of(0x7C00);
@@ -202,7 +197,7 @@ bool anyAlpha(payload::ByteSource& f, const Layout& l) {
   for (int y = 0; y < l.size.height; ++y) {
     readAt(f, l.dataOffset + l.stride * y, raw.data(), raw.size());
     for (int x = 0; x < l.size.width; ++x)
-      if (le32(&raw[std::size_t(x) * 4]) & a.mask) return true;
+      if (loadLe32(&raw[std::size_t(x) * 4]) & a.mask) return true;
   }
   return false;
 }
@@ -228,7 +223,7 @@ void convertRow(const Layout& l, const std::uint8_t* in, Pixel* out, bool keepAl
     case 32:
       if (!l.bitfields) {
         for (int x = 0; x < w; ++x, in += 4) {
-          const Pixel p = le32(in);
+          const Pixel p = loadLe32(in);
           out[x] = keepAlpha ? p : (p | 0xFF000000u);
         }
         if (keepAlpha) premultiplyRow(out, w);
@@ -238,7 +233,7 @@ void convertRow(const Layout& l, const std::uint8_t* in, Pixel* out, bool keepAl
     default: {  // masked 16- or 32-bit pixels
       const int bytes = l.bpp / 8;
       for (int x = 0; x < w; ++x, in += bytes) {
-        const std::uint32_t p = bytes == 2 ? le16(in) : le32(in);
+        const std::uint32_t p = bytes == 2 ? loadLe16(in) : loadLe32(in);
         out[x] = Pixel(keepAlpha ? l.a.get(p, 255) : 255) << 24 | Pixel(l.r.get(p, 0)) << 16 |
                  Pixel(l.g.get(p, 0)) << 8 | Pixel(l.b.get(p, 0));
       }
@@ -338,9 +333,9 @@ void decodeRows(payload::ByteSource& f, const Layout& l, PictureRows& rows, bool
 std::optional<EmbeddedPicture> embeddedPicture(payload::ByteSource& f) {
   std::array<std::uint8_t, 14 + 40> h{};
   if (f.readAt(0, h) != h.size() || h[0] != 'B' || h[1] != 'M') return std::nullopt;
-  const std::uint32_t headerSize = le32(&h[14]), compression = le32(&h[30]);
+  const std::uint32_t headerSize = loadLe32(&h[14]), compression = loadLe32(&h[30]);
   if (headerSize < 40 || (compression != kJpeg && compression != kPng)) return std::nullopt;
-  const std::int64_t offset = le32(&h[10]), length = le32(&h[34]);
+  const std::int64_t offset = loadLe32(&h[10]), length = loadLe32(&h[34]);
   if (offset < 14 + std::int64_t(headerSize)) throw PictureError("BMP: bad data offset");
   return EmbeddedPicture{compression == kPng, offset, length ? length : INT64_MAX - offset};
 }
@@ -349,7 +344,7 @@ Size readBmpSize(payload::ByteSource& f) {
   std::array<std::uint8_t, 26> h{};
   readAt(f, 0, h.data(), h.size());
   if (h[0] != 'B' || h[1] != 'M') throw PictureError("BMP: not a bitmap");
-  const std::uint32_t headerSize = le32(&h[14]);
+  const std::uint32_t headerSize = loadLe32(&h[14]);
   if (!knownInfoHeader(headerSize)) throw PictureError("BMP: unknown info header");
   return sizeInHeader(h.data(), headerSize, false).size;
 }
@@ -369,9 +364,9 @@ Size decodeBmp(payload::ByteSource& f, PictureRows& rows, std::int64_t maxPixels
 Size readIconBmpSize(payload::ByteSource& entry) {
   std::array<std::uint8_t, 12> h{};
   readAt(entry, 0, h.data(), h.size());
-  const bool core = le32(&h[0]) == 12;
-  const std::int64_t w = core ? le16(&h[4]) : std::int32_t(le32(&h[4]));
-  const std::int64_t hh = core ? le16(&h[6]) : std::int32_t(le32(&h[8]));
+  const bool core = loadLe32(&h[0]) == 12;
+  const std::int64_t w = core ? loadLe16(&h[4]) : std::int32_t(loadLe32(&h[4]));
+  const std::int64_t hh = core ? loadLe16(&h[6]) : std::int32_t(loadLe32(&h[8]));
   if (w <= 0 || hh < 2) throw PictureError("BMP: bad size");
   return {int(w), int(hh / 2)};
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "core/LittleEndian.h"
 #include "show/BmpDecoder.h"
 #include "show/PictureLoader.h"
 #include "show/PngDecoder.h"
@@ -12,10 +13,6 @@
 namespace lantern {
 namespace {
 
-std::uint32_t le32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-         std::uint32_t(p[3]) << 24;
-}
 
 struct Entry {
   RangeBytes bytes;
@@ -29,7 +26,7 @@ Entry firstImage(payload::ByteSource& f) {
   const int type = dir[2] | dir[3] << 8, count = dir[4] | dir[5] << 8;
   if (dir[0] != 0 || dir[1] != 0 || (type != 1 && type != 2) || count == 0)
     throw PictureError("ICO: not an icon");
-  const std::int64_t length = le32(&dir[6 + 8]), offset = le32(&dir[6 + 12]);
+  const std::int64_t length = loadLe32(&dir[6 + 8]), offset = loadLe32(&dir[6 + 12]);
   if (offset < 6 + 16 * std::int64_t(count) || length < 8) throw PictureError("ICO: bad directory entry");
   Entry e{RangeBytes(f, offset, length)};
   std::array<std::uint8_t, 8> head{};

@@ -7,12 +7,6 @@
 namespace lantern {
 namespace {
 
-// Products of the placement rules are 32-bit; wrap like the original integer
-// arithmetic instead of overflowing into undefined behaviour.
-int mul32(int a, int b) {
-  return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::int64_t>(a) * b));
-}
-
 Rect centredUnscaled(Size area, Size pic) {
   const int left = (area.width - pic.width) / 2;
   const int top = (area.height - pic.height) / 2;
@@ -34,10 +28,10 @@ Rect truncatingFit(Size area, Size pic) {
   const int W = area.width, H = area.height, w = pic.width, h = pic.height;
   if (w <= 0 || h <= 0) return Rect::fromSize(area);
   if (double(W) / w > double(H) / h) {
-    const int q = mul32(w, H) / h;
+    const int q = wrappingMul32(w, H) / h;
     return {W / 2 - q / 2, 0, q / 2 + W / 2, H};
   }
-  const int q = mul32(h, W) / w;
+  const int q = wrappingMul32(h, W) / w;
   return {0, H / 2 - q / 2, W, q / 2 + H / 2};
 }
 

@@ -49,23 +49,27 @@ std::vector<ProgramCall> gsettingsCalls(std::string_view schema, std::string_vie
   return calls;
 }
 
-// A text as a JavaScript string literal.
-std::string scriptString(std::string_view text) {
-  std::string out = "\"";
+// `text` between quotes, the quote and the backslash escaped with a
+// backslash, control characters written by `controlFormat` (one %02x/%04x).
+std::string quotedLiteral(std::string_view text, char quote, const char* controlFormat) {
+  std::string out(1, quote);
   for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
+    if (c == static_cast<unsigned char>(quote) || c == '\\') {
       out += '\\';
       out += char(c);
     } else if (c < 0x20 || c == 0x7F) {
       char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      std::snprintf(buf, sizeof buf, controlFormat, c);
       out += buf;
     } else {
       out += char(c);
     }
   }
-  return out + "\"";
+  return out + quote;
 }
+
+// A text as a JavaScript string literal.
+std::string scriptString(std::string_view text) { return quotedLiteral(text, '"', "\\x%02x"); }
 
 }  // namespace
 
@@ -152,22 +156,7 @@ std::vector<ProgramCall> xfceCalls(std::string_view propertyList, const std::fil
   return calls;
 }
 
-std::string gvariantString(std::string_view text) {
-  std::string out = "'";
-  for (unsigned char c : text) {
-    if (c == '\'' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20 || c == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += char(c);
-    }
-  }
-  return out + "'";
-}
+std::string gvariantString(std::string_view text) { return quotedLiteral(text, '\'', "\\u%04x"); }
 
 std::string fileUri(const std::filesystem::path& file) {
   static constexpr char kHex[] = "0123456789ABCDEF";
