@@ -422,8 +422,20 @@ Bitmap32 libjpegDecode(const std::string& bytes, int denominator) {
   return out;
 }
 
-// A progressive JPEG holds every coefficient until its last scan: whole or
-// cut short, at full size or scaled, it decodes as libjpeg decodes it.
+// The largest difference of a colour channel between two pictures of one size.
+int largestChannelDifference(const Bitmap32& a, const Bitmap32& b) {
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      for (int shift : {0, 8, 16})
+        most = std::max(most, std::abs(int((a.pixel(x, y) >> shift) & 0xFF) - int((b.pixel(x, y) >> shift) & 0xFF)));
+  return most;
+}
+
+// A progressive JPEG holds its coefficients until its last scan: whole or
+// cut short, at full size or halved, it decodes as libjpeg decodes it. A
+// quarter or an eighth keeps only the low coefficients its small transforms
+// mostly read: its pixels stay within a few levels of libjpeg's.
 TEST_F(PictureLoaderTest, ProgressiveJpegsDecodeAsLibjpegDecodesThem) {
   const Size own{61, 47};
   const std::string whole = testing::progressiveJpegBytes(
@@ -431,12 +443,15 @@ TEST_F(PictureLoaderTest, ProgressiveJpegsDecodeAsLibjpegDecodesThem) {
   ASSERT_NE(whole.find("\xFF\xC2"), std::string::npos);  // a progressive frame
   for (const std::string& bytes : {whole, whole.substr(0, whole.size() * 2 / 3)}) {
     const fs::path file = write("progressive.jpg", bytes);
-    for (const int denominator : {1, 2}) {
+    for (const int denominator : {1, 2, 4, 8}) {
       SCOPED_TRACE(std::to_string(bytes.size()) + " bytes at 1/" + std::to_string(denominator));
       Bitmap32 out;
-      const Size drawn = denominator == 1 ? Size{} : Size{own.width / 2, own.height / 2};
+      const Size drawn = denominator == 1 ? Size{} : Size{own.width / denominator, own.height / denominator};
       EXPECT_EQ(PictureLoader().load(file, out, drawn), own);
-      EXPECT_TRUE(out == libjpegDecode(bytes, denominator));
+      const Bitmap32 libjpeg = libjpegDecode(bytes, denominator);
+      ASSERT_EQ(out.size(), libjpeg.size());
+      if (denominator <= 2) EXPECT_TRUE(out == libjpeg);
+      else EXPECT_LE(largestChannelDifference(out, libjpeg), 20);  // 16 at most for this near-noise
     }
   }
 }
