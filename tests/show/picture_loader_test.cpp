@@ -435,7 +435,8 @@ int largestChannelDifference(const Bitmap32& a, const Bitmap32& b) {
 // A progressive JPEG holds its coefficients until its last scan: whole or
 // cut short, at full size or halved, it decodes as libjpeg decodes it. A
 // quarter or an eighth keeps only the low coefficients its small transforms
-// mostly read: its pixels stay within a few levels of libjpeg's.
+// mostly read: its pixels stay near libjpeg's (16 levels at most for this
+// pattern of nearly noise).
 TEST_F(PictureLoaderTest, ProgressiveJpegsDecodeAsLibjpegDecodesThem) {
   const Size own{61, 47};
   const std::string whole = testing::progressiveJpegBytes(
