@@ -3,7 +3,9 @@
 #  1. CPU time of a 10-second video clip played by the saver (one video item,
 #     so it fills the show) against mpv itself on the same file, in pairs;
 #  2. the time from a video item's start (the picture before it leaves the
-#     screen) to the clip's first frame, read at the screen centre;
+#     screen) to the clip's first frame, read at the screen centre, and the
+#     player's own count from the start of the clip's load to its first
+#     frame (the trace's "Video first frame after N ms");
 #  3. resident memory of a saver showing one picture with music against the
 #     same saver without, in pairs.
 # Needs the mpv program (not a build dependency), ffmpeg, sox, and a build
@@ -25,8 +27,6 @@ ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=640x480:rate=25:duratio
   -f lavfi -i sine=frequency=440:duration=10 -c:v wmv2 -b:v 2M -c:a wmav2 "$WORK/clip.wmv"
 ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=1280x720:rate=30:duration=10 \
   -f lavfi -i sine=frequency=440:duration=10 -c:v libx264 -pix_fmt yuv420p -c:a aac "$WORK/clip.mp4"
-# The saver takes .mp4 clips under a video extension; the bytes decide.
-cp "$WORK/clip.mp4" "$WORK/h264.avi"
 
 ticks=$(getconf CLK_TCK)
 cpu_of() { awk -v t="$ticks" '{ printf "%.2f", ($14 + $15) / t }' "/proc/$1/stat"; }
@@ -34,7 +34,7 @@ rss_of() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
 
 echo "CPU seconds over a 10 s clip (saver: 10 s of its run; mpv: the whole clip)"
 printf '%-10s %4s %10s %10s %7s\n' clip pair saver_cpu mpv_cpu ratio
-for clip in clip.wmv h264.avi; do
+for clip in clip.wmv clip.mp4; do
   "$PACK" --engine "$BIN" -o "$WORK/saver" --set ExitKeyboard=1 --set ExitMouseMove=0 \
     --item "$WORK/$clip" --item-set SizeMode=2 >/dev/null
   for pair in $(seq 1 "$PAIRS"); do
@@ -59,18 +59,20 @@ convert -size 64x48 xc:#ff0000 "$WORK/red.png"
 "$PACK" --engine "$BIN" -o "$WORK/saver" --set Seconds=1 --set DisplayOrder=0 --set Stretch=1 \
   --string Effect= --set ExitMouseMove=0 --set BackColor1=#000080 --set BackColor2=#000080 \
   --item "$WORK/red.png" --item "$WORK/green.avi" --item-set SizeMode=2 >/dev/null
-printf '%-4s %12s\n' run first_frame
+printf '%-4s %12s %12s\n' run first_frame from_load
 for run in $(seq 1 $((PAIRS * 2))); do
   "$PROBE" watch 640 360 6000 >"$WORK/watch" &
   watch=$!
-  "$WORK/saver" /s 2>/dev/null &
+  rm -f "$WORK/trace"
+  LANTERNSLIDE_TRACE="$WORK/trace" "$WORK/saver" /s 2>/dev/null &
   saver=$!
   wait $watch
   kill $saver; wait $saver 2>/dev/null || true
-  awk -v run="$run" '$2 == "FF0000" { red = 1; next }
+  load=$(sed -n 's/.*Video first frame after \([0-9]*\) ms.*/\1/p' "$WORK/trace" | head -1)
+  awk -v run="$run" -v load="${load:-none}" '$2 == "FF0000" { red = 1; next }
     red && !gone { gone = $1 }
     gone && !frame && substr($2, 1, 2) == "00" && substr($2, 3, 2) >= "C8" { frame = $1 }
-    END { if (frame) printf "%-4s %12.1f\n", run, frame - gone; else printf "%-4s %12s\n", run, "none" }' "$WORK/watch"
+    END { if (frame) printf "%-4s %12.1f %12s\n", run, frame - gone, load; else printf "%-4s %12s %12s\n", run, "none", load }' "$WORK/watch"
 done
 
 echo

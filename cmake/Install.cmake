@@ -9,6 +9,24 @@ foreach(program lanternslide lanternslide-pack lanternslide-fx)
   endif()
 endforeach()
 
+# The launcher of users' own savers goes where mate-screensaver and
+# xfce4-screensaver start programs from, /usr/libexec/xscreensaver: only an
+# install under /usr (the Debian package, make install PREFIX=/usr) reaches it.
+if(TARGET lanternslide-user-saver)
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      file(INSTALL DESTINATION \"/usr/libexec/xscreensaver\" TYPE EXECUTABLE
+           FILES \"$<TARGET_FILE:lanternslide-user-saver>\")
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}/usr/libexec/xscreensaver/lanternslide-user-saver\")
+      endif()
+    else()
+      message(STATUS \"Not installed: lanternslide-user-saver (it belongs in /usr/libexec/xscreensaver, \"
+                     \"outside \${CMAKE_INSTALL_PREFIX}; PREFIX=/usr installs it there). Without it \"
+                     \"mate-screensaver and xfce4-screensaver run only savers installed with --system.\")
+    endif()")
+endif()
+
 # The program icon: drawn as SVG in the tree, rendered to the hicolor sizes.
 find_program(LS_RSVG_CONVERT rsvg-convert)
 set(icon_svg ${CMAKE_SOURCE_DIR}/data/icons/lanternslide.svg)
@@ -70,10 +88,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libmpv and FluidSynth are opened at run time, out of shlibdeps' sight:
-# the package depends on the packages that hold their sonames.
+# libmpv, FluidSynth, ALSA's library and the X input extension's are opened
+# at run time, out of shlibdeps' sight: the package depends on the packages
+# that hold their sonames.
 set(ls_opened_packages)
-foreach(soname ${LS_MPV_SONAME} ${LS_FLUIDSYNTH_SONAME})
+foreach(soname ${LS_MPV_SONAME} ${LS_FLUIDSYNTH_SONAME} ${LS_ASOUND_SONAME} ${LS_XCB_XINPUT_SONAME})
   execute_process(COMMAND dpkg-query -S "*/${soname}" OUTPUT_VARIABLE owner ERROR_QUIET)
   string(REGEX MATCH "^[^:]+" package "${owner}")
   if(package)

@@ -23,7 +23,7 @@ void sendMove(QWidget& panel, Point global) {
 
 }  // namespace
 
-PanelDisplay::PanelDisplay(QWidget& panel, const Surface& screen)
+PanelDisplay::PanelDisplay(QWidget& panel, Surface& screen)
     : panel_(panel),
       screen_(screen),
       pointer_([this](Point p) { sendMove(panel_, p); }),
@@ -36,7 +36,10 @@ PanelDisplay::PanelDisplay(QWidget& panel, const Surface& screen)
 
 media::NativeWindow PanelDisplay::window() { return media::NativeWindow(panel_.winId()); }
 
-void PanelDisplay::place(const Rect& r) { panel_.setGeometry(r.left, r.top, r.width(), r.height()); }
+void PanelDisplay::place(const Rect& r) {
+  place_ = r;
+  panel_.setGeometry(r.left, r.top, r.width(), r.height());
+}
 
 void PanelDisplay::setRawInputHandler(std::function<void(const platform::RawInput&)> handler,
                                       RawInputScope scope) {
@@ -51,10 +54,29 @@ void PanelDisplay::show() {
   if (rawHandler_ && !raw_.setActive(true)) Trace("No raw input from the X server: keys over a movie go to its player");
 }
 
+void PanelDisplay::showFrames() {
+  framesShown_ = true;
+  screen_.fillScreen(place_, 0xFF000000);
+}
+
+void PanelDisplay::showFrame(const Bitmap32& pixels, const Rect& frame) {
+  if (!framesShown_) return;
+  // Only the panel's place, whatever the frame's rectangle says.
+  const Rect at = frame.translated(place_.left, place_.top);
+  const Rect dst = at.intersected(place_);
+  const Rect src = dst.translated(-at.left, -at.top);
+  screen_.copyToScreen(pixels, src, dst);
+}
+
 void PanelDisplay::hide() {
   pointer_.setActive(false);
   raw_.setActive(false);
   panel_.hide();
+  if (framesShown_) {
+    framesShown_ = false;
+    const Rect r = place_.clippedTo(screen_.bitmap().size());
+    screen_.copyToScreen(screen_.bitmap(), r, r);
+  }
 }
 
 void PanelDisplay::rawInput(const platform::RawInput& in) {

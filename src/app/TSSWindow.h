@@ -5,7 +5,8 @@
 //   Image32       the show's drawing surface on the primary monitor
 //   PrImage       the preview bitmap, stretched (Preview mode)
 //   CfgBox        the configuration panel's area, 505 x 381 until the panel sizes it
-//   PanelDisplay  black, hidden; hosts the Flash and video output
+//   PanelDisplay  black, hidden; hosts a Flash movie's window (a video's
+//                 frames are drawn into Image32 at its place instead)
 //   SecondMonitorForm  a borderless window of its own over the second monitor
 //
 // The window keeps its own look and placement for each mode (full screen and

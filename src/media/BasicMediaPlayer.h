@@ -1,5 +1,5 @@
 #pragma once
-// What every media player keeps alike: the file name, the display window,
+// What every media player keeps alike: the file name, the video output,
 // the notify flag, and the last report with the handler that hears it. A
 // player adds open, play, close, rewind and the video's rectangles, and
 // calls reportEnd() when playback has ended.
@@ -18,8 +18,8 @@ class BasicMediaPlayer : public MediaPlayer {
   bool notify() const override { return notify_; }
   NotifyValue notifyValue() const override { return value_; }
   void setNotifyHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
-  void setDisplayWindow(NativeWindow window) override { window_ = window; }
-  NativeWindow displayWindow() const override { return window_; }
+  void setVideoOutput(VideoOutput* output) override { output_ = output; }
+  VideoOutput* videoOutput() const override { return output_; }
 
  protected:
   // The end of playback, reported when the notify flag is set: the value is
@@ -33,7 +33,7 @@ class BasicMediaPlayer : public MediaPlayer {
 
  private:
   std::string file_;
-  NativeWindow window_ = 0;
+  VideoOutput* output_ = nullptr;
   bool notify_ = false;
   NotifyValue value_ = NotifyValue::Successful;
   std::function<void()> handler_;

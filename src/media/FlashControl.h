@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/Rect.h"
-#include "media/MediaPlayer.h"
+#include "media/NativeWindow.h"
 
 namespace lantern::media {
 

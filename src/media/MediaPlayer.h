@@ -7,14 +7,16 @@
 // close() never reports. A player that has not reported anything yet
 // answers Successful, so a first direct call of the handler passes its test.
 //
-// Video is drawn into the display window (a native window handle, 0 for
-// none), set before play().
-#include <cstdint>
+// Video frames go to the video output (VideoOutput.h), set before open():
+// without one a file plays as sound alone. The display rectangle, set
+// before play(), is where in the output the frames are drawn and so the
+// size they are rendered at.
 #include <functional>
 #include <stdexcept>
 #include <string>
 
 #include "core/Rect.h"
+#include "media/VideoOutput.h"
 
 namespace lantern::media {
 
@@ -24,8 +26,6 @@ class MediaError : public std::runtime_error {
 };
 
 enum class NotifyValue { Successful, Superseded, Aborted, Failure };
-
-using NativeWindow = std::uint64_t;
 
 class MediaPlayer {
  public:
@@ -52,10 +52,11 @@ class MediaPlayer {
 
   // Right after open(): the video's own size at (0, 0); empty for sound.
   [[nodiscard]] virtual Rect displayRect() const = 0;
-  // Where in the display window the video is drawn.
+  // Where in the video output the frames are drawn.
   virtual void setDisplayRect(const Rect& r) = 0;
-  virtual void setDisplayWindow(NativeWindow window) = 0;
-  [[nodiscard]] virtual NativeWindow displayWindow() const = 0;
+  // Null: no video output (a melody, or a clip played for its sound).
+  virtual void setVideoOutput(VideoOutput* output) = 0;
+  [[nodiscard]] virtual VideoOutput* videoOutput() const = 0;
 };
 
 }  // namespace lantern::media

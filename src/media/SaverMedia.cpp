@@ -47,7 +47,7 @@ void SaverMedia::loadMelody(int index) {
   const std::string file = melodies_.extract(index);
   try {
     player_.close();
-    player_.setDisplayWindow(0);
+    player_.setVideoOutput(nullptr);
     player_.setFileName(file);
     player_.open();
     player_.play();
@@ -91,6 +91,7 @@ bool SaverMedia::mPlayNotify() {
 void SaverMedia::endOfVideo() {
   const std::string file = player_.fileName();
   player_.close();
+  player_.setVideoOutput(nullptr);
   panel_.hide();
   removeFile(file);
   videoFile_.clear();
@@ -111,18 +112,17 @@ bool SaverMedia::startVideo(const std::string& file, int sizeMode) {
   if (stopped_) return false;
   try {
     player_.setNotify(false);
-    player_.setDisplayWindow(0);
+    player_.setVideoOutput(nullptr);
     player_.close();  // a melody stops here without a report
-    player_.setDisplayWindow(panel_.window());
+    player_.setVideoOutput(&panel_);
     player_.setFileName(file);
     player_.open();
     const Rect movie = player_.displayRect();
     const Rect r = PlaceMoviePanel(sizeMode, movie, panel_.screenSize(), rng_);
     panel_.place(r);
+    // The frames fill the panel: they are rendered at its size.
     player_.setDisplayRect(Rect::fromSize(r.size()));
-    // Shown before the video starts, so the player draws into a window of
-    // its final place and size.
-    panel_.show();
+    panel_.showFrames();
     player_.play();
     player_.setNotify(true);
     videoPlaying_ = true;
@@ -147,7 +147,7 @@ void SaverMedia::stop() {
     player_.setNotify(false);
     const std::string file = player_.fileName();
     player_.close();
-    player_.setDisplayWindow(0);
+    player_.setVideoOutput(nullptr);
     removeFile(file);
   } catch (const std::exception& e) {
     Trace(std::string("Media stop: ") + e.what());

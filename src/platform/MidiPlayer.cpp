@@ -7,6 +7,7 @@
 
 #include "core/Trace.h"
 #include "platform/SharedLibrary.h"
+#include "platform/SoundDevice.h"
 
 namespace lantern::platform {
 namespace {
@@ -32,6 +33,8 @@ struct Fluid {
 // Throws MediaError when FluidSynth or one of its functions is missing.
 const Fluid& fluid() {
   return libraryFunctions<Fluid>(LS_FLUIDSYNTH_SONAME, [](const SharedLibrary& library, Fluid& f) {
+    // Before FluidSynth's audio drivers first probe the sound cards.
+    silenceAudioLibraries();
     LS_FLUID_FUNCTIONS(LS_LIBRARY_RESOLVE)
   });
 }
@@ -112,6 +115,7 @@ void MidiPlayer::startDriver() {
     audio_ = fluid().newAudioDriver(settings_, synth_);
     if (audio_) {
       driver_ = name;
+      if (name == "file" && options_.drivers.size() > 1) noteNoSoundDevice("FluidSynth");
       return;
     }
   }

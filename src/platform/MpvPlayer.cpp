@@ -1,45 +1,22 @@
 #include "platform/MpvPlayer.h"
 
-#include <mpv/client.h>
-
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <algorithm>
 #include <clocale>
 #include <string_view>
 
 #include "core/Trace.h"
-#include "platform/SharedLibrary.h"
+#include "platform/MpvLibrary.h"
+#include "platform/SoundDevice.h"
 
 namespace lantern::platform {
-namespace {
-
-// The libmpv functions the player calls, looked up when the first player is
-// made: member name, then the library's own name.
-#define LS_MPV_FUNCTIONS(X)                                                                         \
-  X(create, mpv_create) X(initialize, mpv_initialize) X(terminateDestroy, mpv_terminate_destroy)    \
-  X(setOptionString, mpv_set_option_string) X(setPropertyString, mpv_set_property_string)          \
-  X(getProperty, mpv_get_property) X(getPropertyString, mpv_get_property_string) X(free, mpv_free) \
-  X(command, mpv_command) X(waitEvent, mpv_wait_event)                                             \
-  X(setWakeupCallback, mpv_set_wakeup_callback) X(errorString, mpv_error_string)
-
-struct Mpv {
-  LS_MPV_FUNCTIONS(LS_LIBRARY_MEMBER)
-};
-
-// Throws MediaError when libmpv or one of its functions is missing.
-const Mpv& mpv() {
-  return libraryFunctions<Mpv>(LS_MPV_SONAME, [](const SharedLibrary& library, Mpv& f) {
-    LS_MPV_FUNCTIONS(LS_LIBRARY_RESOLVE)
-  });
-}
-
-}  // namespace
 
 MpvPlayer::Options MpvPlayer::defaultOptions() {
   return {
-      // Software drawing that works on any X server; gpu alone is refused
-      // by software GL and its fallback can take the process down.
-      {"vo", "x11"},
+      // Video is drawn in software into the show's own picture
+      // (MpvFrameRenderer), never into a window of libmpv's.
+      {"vo", "libmpv"},
       // With no sound card the null output still plays in real time, so
       // sound files end when they should.
       {"ao", "pulse,alsa,null"},
@@ -79,7 +56,7 @@ MpvPlayer::MpvPlayer(const Options& overrides) {
   Options options = defaultOptions();
   options.insert(options.end(), overrides.begin(), overrides.end());
   for (const auto& [name, value] : options) {
-    if (name == "vo") vo_ = value;
+    if (name == "ao") ao_ = value;
     const int rc = mpv().setOptionString(h_, name.c_str(), value.c_str());
     if (rc < 0) Trace("libmpv option " + name + "=" + value + ": " + mpv().errorString(rc));
   }
@@ -100,6 +77,7 @@ MpvPlayer::MpvPlayer(const Options& overrides) {
 MpvPlayer::~MpvPlayer() {
   if (!h_) return;
   mpv().setWakeupCallback(h_, nullptr, nullptr);
+  renderer_.reset();  // before the handle it renders for
   mpv().terminateDestroy(h_);
 }
 
@@ -113,24 +91,23 @@ void MpvPlayer::loadCurrentFile(Load how) {
   loaded_ = failed_ = ended_ = false;
   failure_.clear();
   entry_ = -1;
-  videoOn_ = how == Load::IntoWindow;
+  videoOn_ = how == Load::Video;
   switch (how) {
-    case Load::Sound:  // a melody never opens a window
+    case Load::Sound:  // a melody never shows a picture
       setProperty("vid", "no");
-      setProperty("wid", "-1");
       break;
-    case Load::Probe:  // the video's size, before its window has a place
-      setProperty("vo", "null");
-      setProperty("wid", "-1");
+    case Load::Probe:  // the video's size only (the player's vo is null)
       setProperty("vid", "auto");
       break;
-    case Load::IntoWindow: {
-      const std::string wid = std::to_string(static_cast<std::int64_t>(displayWindow()));
-      setProperty("vo", vo_.c_str());
-      setProperty("wid", wid.c_str());
+    case Load::Video:
+      // The renderer exists before libmpv's video output starts, or that
+      // output fails and the clip plays without its picture.
+      if (!renderer_)
+        renderer_ = std::make_unique<MpvFrameRenderer>(h_, [this](const Bitmap32& pixels, Size size) {
+          showFrame(pixels, size);
+        });
       setProperty("vid", "auto");
       break;
-    }
   }
   const char* cmd[] = {"loadfile", fileName().c_str(), "replace", nullptr};
   if (const int rc = mpv().command(h_, cmd); rc < 0)
@@ -140,19 +117,38 @@ void MpvPlayer::loadCurrentFile(Load how) {
 void MpvPlayer::open() {
   if (fileName().empty()) throw media::MediaError("no file to open");
   natural_ = {};
+  displayRect_ = {};
+  firstFrame_ = false;
+  sinceOpen_.start();
+  if (renderer_) renderer_->setTarget({});
   setProperty("pause", "yes");
-  loadCurrentFile(displayWindow() != 0 ? Load::Probe : Load::Sound);
+  loadCurrentFile(videoOutput() ? Load::Video : Load::Sound);
   waitForLoad();
-  natural_ = videoTrackSize();
+  if (videoOn_) natural_ = videoSize();
+}
+
+void MpvPlayer::setDisplayRect(const Rect& r) {
+  displayRect_ = r;
+  if (renderer_ && videoOn_) renderer_->setTarget(r.size());
+}
+
+void MpvPlayer::showFrame(const Bitmap32& pixels, Size size) {
+  // A frame of the target that was set last, for the open file.
+  if (!videoOn_ || !videoOutput() || size != displayRect_.size()) return;
+  if (!firstFrame_) {
+    firstFrame_ = true;
+    Trace("Video first frame after " + std::to_string(sinceOpen_.elapsed()) + " ms");
+  }
+  videoOutput()->showFrame(pixels, displayRect_);
 }
 
 Rect MpvPlayer::probe(const std::string& path) {
-  MpvPlayer player(Options{{"ao", "null"}});
+  MpvPlayer player(Options{{"ao", "null"}, {"vo", "null"}});
   player.setFileName(path);
   player.setProperty("pause", "yes");
   player.loadCurrentFile(Load::Probe);
   player.waitForLoad();
-  return player.videoTrackSize();
+  return player.videoSize();
 }
 
 // Waits here for the outcome of the load, handling whatever else comes first.
@@ -174,36 +170,50 @@ void MpvPlayer::waitForLoad() {
   }
 }
 
-Rect MpvPlayer::videoTrackSize() const {
+// The container's word for the video's size; some (QuickTime's with MPEG-4
+// video) have none, and the size comes with the first decoded picture,
+// waited for like the load. Empty for sound alone.
+Rect MpvPlayer::videoSize() {
   std::int64_t count = 0;
   mpv().getProperty(h_, "track-list/count", MPV_FORMAT_INT64, &count);
+  bool video = false;
   for (std::int64_t i = 0; i < count; ++i) {
     const std::string at = "track-list/" + std::to_string(i) + "/";
     char* type = mpv().getPropertyString(h_, (at + "type").c_str());
-    const bool video = type && std::string_view(type) == "video";
+    const bool isVideo = type && std::string_view(type) == "video";
     mpv().free(type);
+    if (!isVideo) continue;
+    video = true;
     std::int64_t w = 0, h = 0;
-    if (video && mpv().getProperty(h_, (at + "demux-w").c_str(), MPV_FORMAT_INT64, &w) >= 0 &&
+    if (mpv().getProperty(h_, (at + "demux-w").c_str(), MPV_FORMAT_INT64, &w) >= 0 &&
         mpv().getProperty(h_, (at + "demux-h").c_str(), MPV_FORMAT_INT64, &h) >= 0 && w > 0 && h > 0)
       return {0, 0, int(w), int(h)};
+  }
+  QElapsedTimer clock;
+  clock.start();
+  while (video && !failed_ && !ended_ && entry_ >= 0) {
+    std::int64_t w = 0, h = 0;
+    if (mpv().getProperty(h_, "video-params/w", MPV_FORMAT_INT64, &w) >= 0 &&
+        mpv().getProperty(h_, "video-params/h", MPV_FORMAT_INT64, &h) >= 0 && w > 0 && h > 0)
+      return {0, 0, int(w), int(h)};
+    const qint64 left = kPictureTimeoutMs - clock.elapsed();
+    if (left <= 0) break;
+    const mpv_event* e = mpv().waitEvent(h_, double(std::min<qint64>(left, 50)) / 1000.0);
+    if (e->event_id != MPV_EVENT_NONE) handle(*e);
   }
   return {};
 }
 
 void MpvPlayer::play() {
   setProperty("pause", "no");
-  // The video is loaded into its window now that the window has its place
-  // and is shown; a sound file (or one that ended) is loaded again as needed.
-  if (displayWindow() != 0 && !videoOn_)
-    loadCurrentFile(Load::IntoWindow);
-  else if (ended_)
-    loadCurrentFile(displayWindow() != 0 ? Load::IntoWindow : Load::Sound);
+  // A file that has ended is loaded again, as it was.
+  if (ended_) loadCurrentFile(reloadKind());
 }
 
 void MpvPlayer::rewind() {
   if (ended_ || entry_ < 0) {
     setProperty("pause", "yes");
-    loadCurrentFile(displayWindow() != 0 ? Load::IntoWindow : Load::Sound);
+    loadCurrentFile(reloadKind());
     return;
   }
   const char* cmd[] = {"seek", "0", "absolute", nullptr};
@@ -213,6 +223,7 @@ void MpvPlayer::rewind() {
 void MpvPlayer::close() {
   ++generation_;
   videoOn_ = false;
+  if (renderer_) renderer_->setTarget({});
   entry_ = -1;
   loaded_ = ended_ = false;
   const char* cmd[] = {"stop", nullptr};
@@ -243,6 +254,9 @@ void MpvPlayer::handle(const mpv_event& event) {
     case MPV_EVENT_FILE_LOADED:
       if (entry_ >= 0) loaded_ = true;
       break;
+    case MPV_EVENT_AUDIO_RECONFIG:
+      noteAudioOutput();
+      break;
     case MPV_EVENT_END_FILE: {
       const auto* end = static_cast<const mpv_event_end_file*>(event.data);
       if (entry_ < 0 || end->playlist_entry_id != entry_) break;  // closed or replaced
@@ -269,6 +283,14 @@ void MpvPlayer::handle(const mpv_event& event) {
     }
     default: break;
   }
+}
+
+// The silent output at the end of the chain means no sound device opened.
+void MpvPlayer::noteAudioOutput() {
+  char* ao = mpv().getPropertyString(h_, "current-ao");
+  const bool silent = ao && std::string_view(ao) == "null" && ao_ != "null";
+  mpv().free(ao);
+  if (silent) noteNoSoundDevice("libmpv");
 }
 
 void MpvPlayer::report(media::NotifyValue value) {

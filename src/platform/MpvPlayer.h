@@ -1,22 +1,26 @@
 #pragma once
 // The media player on libmpv: sound files and video clips.
 //
-// open() loads a clip without drawing it, for its size; play() loads it
-// again into the display window (mpv embeds its own child window there and
-// follows its size), so that window can be placed and shown in between.
-// Without a display window a file plays without video and no window opens. End-of-file and errors
+// With a video output set, open() loads a clip paused, for its size, and
+// its frames are drawn in software into memory (MpvFrameRenderer) and handed
+// to the output at the display rectangle's size and place; play() goes on
+// from there. Without one a file plays without video. End-of-file and errors
 // arrive from mpv's threads as a wakeup; the events are then drained on the
 // thread that owns the player, and a report reaches the notify handler from
-// that thread's event loop, never from inside a player call.
+// that thread's event loop, never from inside a player call. Frames reach
+// the output the same way, and none of a closed file ever does.
 //
-// Destroy the player while its display window and the event loop still live.
+// Destroy the player while its video output and the event loop still live.
+#include <QElapsedTimer>
 #include <QObject>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "media/BasicMediaPlayer.h"
+#include "platform/MpvFrameRenderer.h"
 
 struct mpv_handle;
 struct mpv_event;
@@ -41,14 +45,17 @@ class MpvPlayer final : public media::BasicMediaPlayer {
   void close() override;
   void rewind() override;
   Rect displayRect() const override { return natural_; }
-  void setDisplayRect(const Rect& r) override { displayRect_ = r; }
+  void setDisplayRect(const Rect& r) override;
 
   // The playback position in seconds (tests), -1 when nothing plays.
   [[nodiscard]] double position() const;
   // How long open() waits for a file to load.
   static constexpr int kOpenTimeoutMs = 10'000;
+  // How long open() then waits for the first picture of a clip whose
+  // container does not tell its size.
+  static constexpr int kPictureTimeoutMs = 3'000;
 
-  // Opens a file as the saver would, without sound, window or playing, and
+  // Opens a file as the saver would, without sound, picture or playing, and
   // answers its video's size (empty for sound alone). Throws MediaError when
   // the file cannot be opened. For tools that check files before use.
   [[nodiscard]] static Rect probe(const std::string& path);
@@ -57,11 +64,14 @@ class MpvPlayer final : public media::BasicMediaPlayer {
   void drain();
   void waitForLoad();
   void handle(const mpv_event& event);
-  enum class Load { Sound, Probe, IntoWindow };
+  enum class Load { Sound, Probe, Video };
   void loadCurrentFile(Load how);
   void report(media::NotifyValue value);
   void setProperty(const char* name, const char* value);
-  [[nodiscard]] Rect videoTrackSize() const;
+  [[nodiscard]] Rect videoSize();
+  [[nodiscard]] Load reloadKind() const { return videoOn_ ? Load::Video : Load::Sound; }
+  void showFrame(const Bitmap32& pixels, Size size);
+  void noteAudioOutput();
 
   mpv_handle* h_ = nullptr;
   QObject context_;  // queued drains and reports die with the player
@@ -72,8 +82,11 @@ class MpvPlayer final : public media::BasicMediaPlayer {
   bool failed_ = false;          // ... or failed to load
   std::string failure_;
   bool ended_ = false;           // it played to its end (or broke off)
-  bool videoOn_ = false;         // loaded into the display window
-  std::string vo_ = "x11";
+  bool videoOn_ = false;         // loaded with its picture, for the video output
+  bool firstFrame_ = false;      // a frame of the open file has been shown
+  QElapsedTimer sinceOpen_;      // the first frame's delay
+  std::string ao_;               // the audio outputs asked for
+  std::unique_ptr<MpvFrameRenderer> renderer_;  // made for the first video
   std::uint64_t generation_ = 0; // bumped by open and close: stale reports are dropped
 };
 

@@ -42,7 +42,7 @@ void SaverMediaPlayer::open() {
   if (active_ && active_ != &next) active_->close();
   active_ = &next;
   next.setNotify(notify());
-  next.setDisplayWindow(displayWindow());
+  next.setVideoOutput(videoOutput());
   next.setFileName(fileName());
   next.open();
 }
@@ -69,9 +69,9 @@ void SaverMediaPlayer::setDisplayRect(const Rect& r) {
   if (active_) active_->setDisplayRect(r);
 }
 
-void SaverMediaPlayer::setDisplayWindow(media::NativeWindow window) {
-  BasicMediaPlayer::setDisplayWindow(window);
-  if (active_) active_->setDisplayWindow(window);
+void SaverMediaPlayer::setVideoOutput(media::VideoOutput* output) {
+  BasicMediaPlayer::setVideoOutput(output);
+  if (active_) active_->setVideoOutput(output);
 }
 
 }  // namespace lantern::platform

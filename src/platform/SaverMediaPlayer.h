@@ -25,7 +25,7 @@ class SaverMediaPlayer final : public media::BasicMediaPlayer {
   void setNotify(bool on) override;
   Rect displayRect() const override { return active_ ? active_->displayRect() : Rect{}; }
   void setDisplayRect(const Rect& r) override;
-  void setDisplayWindow(media::NativeWindow window) override;
+  void setVideoOutput(media::VideoOutput* output) override;
 
   [[nodiscard]] MpvPlayer* mpv() const { return mpv_.get(); }
   [[nodiscard]] MidiPlayer* midi() const { return midi_.get(); }

@@ -1,5 +1,7 @@
 #include "show/PictureLoader.h"
 
+#include "media/MediaKind.h"
+
 #include <QIODevice>
 #include <QImage>
 #include <QImageReader>
@@ -179,11 +181,11 @@ bool isSet(const std::atomic<bool>* flag) { return flag && flag->load(std::memor
 }  // namespace
 
 ItemKind itemKindOf(std::string_view ext) {
-  const std::string e = upperExt(ext);
-  if (e == ".SWF" || e == ".FLA") return ItemKind::Flash;
-  for (const char* v : {".ASF", ".WMV", ".AVI", ".MPEG", ".MPG"})
-    if (e == v) return ItemKind::Video;
-  return ItemKind::Picture;
+  switch (media::mediaKindOf(ext)) {
+    case media::MediaKind::Flash: return ItemKind::Flash;
+    case media::MediaKind::Video: return ItemKind::Video;
+    default: return ItemKind::Picture;
+  }
 }
 
 PictureFormat pictureFormatOf(std::string_view ext) {

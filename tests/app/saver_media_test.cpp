@@ -98,15 +98,29 @@ TEST_F(SaverMediaSessionTest, MusicFromTheStartVideoInThePanelThenTheNextItem) {
   EXPECT_EQ(fs::path(player_.opened[1]).filename(), "SSIMG.avi");
   EXPECT_TRUE(s->show()->state().videoPlaying);
   EXPECT_EQ(s->show()->pictureOnScreen(), -1);
+  // No window of its own: the frames are drawn into the show's picture, in
+  // the panel's place (one pixel larger than the clip, centred), and the
+  // background stays around it.
   const QWidget* panel = s->window().panelDisplay();
-  EXPECT_TRUE(panel->isVisible());
-  const Size screen = s->window().primaryView()->surface().size();
-  EXPECT_EQ(panel->geometry(), QRect(screen.width / 2 - 101 / 2, screen.height / 2 - 81 / 2, 101, 81));
+  EXPECT_FALSE(panel->isVisible());
+  const Surface& surface = s->window().primaryView()->surface();
+  const Size screen = surface.size();
+  const Rect place = Rect::fromXYWH(screen.width / 2 - 101 / 2, screen.height / 2 - 81 / 2, 101, 81);
+  const Pixel background = surface.screen().pixel(2, 2);
+  EXPECT_EQ(surface.screen().pixel(place.left + 50, place.top + 40), 0xFF000000u) << "the panel is black first";
+  ASSERT_TRUE(player_.showFrame(0xFF00FF00));
+  for (Point p : {Point{place.left, place.top}, Point{place.right - 1, place.bottom - 1}})
+    EXPECT_EQ(surface.screen().pixel(p.x, p.y), 0xFF00FF00u) << p.x << "," << p.y;
+  for (Point p : {Point{place.left - 1, place.top}, Point{place.right, place.bottom - 1}, Point{place.left, place.bottom}})
+    EXPECT_EQ(surface.screen().pixel(p.x, p.y), background) << p.x << "," << p.y;
   EXPECT_EQ(home_.tempFiles(), (std::vector<std::string>{"SSIMG.avi", "SSSND.mp3"}));
 
   // The video's end: the panel goes, the next melody plays, the picture follows.
   ASSERT_TRUE(player_.finish());
   EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(surface.screen().pixel(place.left + 50, place.top + 40), background) << "the background is back";
+  player_.showFrame(0xFF00FF00);
+  EXPECT_EQ(surface.screen().pixel(place.left + 50, place.top + 40), background) << "a frame after the end showed";
   EXPECT_FALSE(s->show()->state().videoPlaying);
   ASSERT_EQ(player_.opened.size(), 3u);
   EXPECT_EQ(fs::path(player_.opened[2]).filename(), "SSSND.wav");

@@ -163,12 +163,14 @@ TEST_F(SaverWallpaperTest, F2WithoutAPictureOnTheScreenDoesNothing) {
     auto s = start(c.ext, c.bytes, 1);
     ASSERT_FALSE(s->endRequested());
     EXPECT_EQ(s->show()->pictureOnScreen(), -1);
+    // The background, or the black of a video's panel drawn into the show.
+    const Bitmap32 before = s->window().primaryView()->surface().screen();
     key(*s, QEvent::KeyPress, Qt::Key_F2);
     key(*s, QEvent::KeyRelease, Qt::Key_F2);
     EXPECT_FALSE(s->endRequested());
     EXPECT_TRUE(setter_.calls.empty());
     EXPECT_FALSE(fs::exists(wallpaper()));
-    EXPECT_EQ(s->window().primaryView()->surface().screen().pixel(100, 200), kBack);  // no note
+    EXPECT_TRUE(s->window().primaryView()->surface().screen() == before);  // no note
   }
 }
 

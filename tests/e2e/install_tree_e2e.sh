@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# `cmake --install` into a staging folder: the three programs, the icon in
+# `cmake --install` into a staging folder: the three programs and the
+# launcher of users' own savers in /usr/libexec/xscreensaver, the icon in
 # every hicolor size, the man pages (which render without warnings) and the
 # package documents; the installed programs answer --help and --version the
 # GNU way (stdout, status 0); the uninstall script removes every file again.
+# Under another prefix than /usr the launcher is left out, with a word why.
 set -euo pipefail
 : "${LS_BUILD:?LS_BUILD names the build tree}" "${LS_SOURCE:?LS_SOURCE names the source tree}"
 WORK=$(mktemp -d)
@@ -24,6 +26,9 @@ for f in bin/lanternslide bin/lanternslide-pack bin/lanternslide-fx \
          share/doc/lanternslide/copyright share/doc/lanternslide/changelog.gz; do
   [ -e "$STAGE/usr/$f" ] || fail "missing /usr/$f"
 done
+# The launcher of users' own savers, where mate-screensaver starts programs.
+[ "$(stat -c %a "$STAGE/usr/libexec/xscreensaver/lanternslide-user-saver")" = 755 ] ||
+  fail "no /usr/libexec/xscreensaver/lanternslide-user-saver"
 # The Flash player helper, where the engine looks for it, with its web code;
 # that third-party code is named in the package's copyright.
 if [ -d "$STAGE/usr/share/lanternslide/ruffle" ]; then
@@ -45,10 +50,10 @@ for page in "$STAGE"/usr/share/man/man1/*.1.gz; do
 done
 
 version=$(sed -n 's/^project(Lanternslide VERSION \([0-9.]*\).*/\1/p' "$LS_SOURCE/CMakeLists.txt")
-for program in lanternslide lanternslide-pack lanternslide-fx; do
-  out=$("$STAGE/usr/bin/$program" --version) || fail "$program --version failed"
-  [ "$out" = "$program (Lanternslide) $version" ] || fail "$program --version says '$out'"
-  "$STAGE/usr/bin/$program" --help >"$WORK/help" 2>"$WORK/err" || fail "$program --help failed"
+for program in bin/lanternslide bin/lanternslide-pack bin/lanternslide-fx libexec/xscreensaver/lanternslide-user-saver; do
+  out=$("$STAGE/usr/$program" --version) || fail "$program --version failed"
+  [ "$out" = "${program##*/} (Lanternslide) $version" ] || fail "$program --version says '$out'"
+  "$STAGE/usr/$program" --help >"$WORK/help" 2>"$WORK/err" || fail "$program --help failed"
   grep -q -i "usage" "$WORK/help" || fail "$program --help prints no usage"
   grep -q -- "--version" "$WORK/help" || fail "$program --help does not name --version"
   [ ! -s "$WORK/err" ] || fail "$program --help wrote to stderr: $(cat "$WORK/err")"
@@ -61,4 +66,11 @@ status=0
 (cd "$LS_BUILD" && DESTDIR="$STAGE" cmake -P "$LS_SOURCE/cmake/Uninstall.cmake" >/dev/null) || fail "uninstall failed"
 left=$(find "$STAGE" -type f)
 [ -z "$left" ] || fail "uninstall left: $left"
+
+# Another prefix cannot reach the hosts' folder: the launcher is left out, and
+# the install says so.
+DESTDIR="$WORK/local" cmake --install "$LS_BUILD" --prefix /usr/local >"$WORK/install.log" || fail "$(cat "$WORK/install.log")"
+[ -x "$WORK/local/usr/local/bin/lanternslide-pack" ] || fail "no /usr/local/bin/lanternslide-pack"
+[ -z "$(find "$WORK/local" -name lanternslide-user-saver)" ] || fail "$(find "$WORK/local" -name lanternslide-user-saver)"
+grep -q "Not installed: lanternslide-user-saver" "$WORK/install.log" || fail "no word about the launcher: $(cat "$WORK/install.log")"
 echo PASS

@@ -26,6 +26,8 @@ class RecordingPanel final : public VideoPanel {
   }
   void show() override { log_.push_back("panel show"); }
   void hide() override { log_.push_back("panel hide"); }
+  void showFrames() override { log_.push_back("panel frames"); }
+  void showFrame(const Bitmap32&, const Rect&) override { log_.push_back("frame"); }
 
  private:
   std::vector<std::string>& log_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeMediaPlayer.h"
+#include "media/MoviePanel.h"
 #include "media/SaverMedia.h"
 
 namespace lantern::media {
@@ -21,12 +22,20 @@ class FakePanel final : public VideoPanel {
  public:
   Size screen{1024, 768};
   Rect placed;
-  bool visible = false;
+  bool visible = false;         // frames or the window show
+  bool windowShown = false;
+  Rect frameAt;                 // the last frame, in screen coordinates
+  Size frameSize;
   Size screenSize() const override { return screen; }
   NativeWindow window() override { return 0x1234; }
   void place(const Rect& r) override { placed = r; }
-  void show() override { visible = true; }
-  void hide() override { visible = false; }
+  void show() override { visible = windowShown = true; }
+  void showFrames() override { visible = true; }
+  void showFrame(const Bitmap32& pixels, const Rect& frame) override {
+    frameAt = frame.translated(placed.left, placed.top);
+    frameSize = pixels.size();
+  }
+  void hide() override { visible = windowShown = false; }
 };
 
 // Melodies of different extensions, so that a file left behind shows.
@@ -190,9 +199,10 @@ TEST_F(SaverMediaTest, VideoTakesThePlayerAndHandsItBack) {
   ASSERT_TRUE(media.startVideo(video, 2));
   // The melody is closed before the video opens, without a report.
   EXPECT_EQ(player.log.front(), "close");
-  EXPECT_EQ(player.displayWindow(), 0x1234u);
+  EXPECT_EQ(player.videoOutput(), &panel);
   EXPECT_TRUE(media.videoPlaying());
   EXPECT_TRUE(panel.visible);
+  EXPECT_FALSE(panel.windowShown) << "a video draws into the show, not into a window";
   EXPECT_EQ(panel.placed, (Rect{212, 159, 212 + 601, 159 + 451}));
   EXPECT_EQ(player.lastDisplayRect(), (Rect{0, 0, 601, 451}));
   EXPECT_TRUE(player.notify());
@@ -205,8 +215,54 @@ TEST_F(SaverMediaTest, VideoTakesThePlayerAndHandsItBack) {
   EXPECT_FALSE(media.videoPlaying());
   EXPECT_FALSE(panel.visible);
   EXPECT_FALSE(fs::exists(video));
-  EXPECT_EQ(player.displayWindow(), 0u) << "melodies play without a window";
+  EXPECT_EQ(player.videoOutput(), nullptr) << "melodies play without a picture";
   EXPECT_EQ(media.playlist().currentMelody, 1);
+}
+
+TEST_F(SaverMediaTest, FramesLandWhereTheSizeModePlacesThePanel) {
+  // The decision (PlaceMoviePanel) and where the frames are drawn must agree:
+  // the player renders at the panel's size, the panel draws at its place.
+  struct Case {
+    const char* name;
+    int mode;
+    Rect clip;
+    Size screen;
+  };
+  const Case cases[] = {
+      {"mode 2, larger than the screen: fitted", 2, {0, 0, 1000, 700}, {800, 600}},
+      {"mode 2, fits: centred", 2, {0, 0, 320, 240}, {800, 600}},
+      {"mode 3, fits: a random place", 3, {0, 0, 320, 240}, {800, 600}},
+      {"mode 5, fits: a random place", 5, {0, 0, 200, 100}, {800, 600}},
+      {"mode 5, larger: fitted at a random place", 5, {0, 0, 1000, 300}, {800, 600}},
+      {"mode 1: the whole screen", 1, {0, 0, 320, 240}, {800, 600}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeMediaPlayer player;
+    player.videoSize = c.clip;
+    FakePanel panel;
+    panel.screen = c.screen;
+    Random rng(7), replay(7);
+    SaverMedia media(player, source(), {0, false, false, true}, 2, rng, panel);
+    ASSERT_TRUE(media.startVideo(videoFile(), c.mode));
+    const Rect want = PlaceMoviePanel(c.mode, c.clip, c.screen, replay);
+    EXPECT_EQ(panel.placed, want);
+    ASSERT_TRUE(player.showFrame(0xFF00FF00));
+    EXPECT_EQ(panel.frameAt, want);
+    EXPECT_EQ(panel.frameSize, want.size());
+  }
+  // The one from the field: 1000 x 700 in mode 2 on 800 x 600 is fitted to
+  // the screen's width at top 20, not cropped around the centre.
+  FakeMediaPlayer player;
+  player.videoSize = {0, 0, 1000, 700};
+  FakePanel panel;
+  panel.screen = {800, 600};
+  Random rng(1);
+  SaverMedia media(player, source(), {0, false, false, true}, 2, rng, panel);
+  ASSERT_TRUE(media.startVideo(videoFile(), 2));
+  EXPECT_EQ(panel.placed.left, 0);
+  EXPECT_EQ(panel.placed.top, 20);
+  EXPECT_EQ(panel.placed.height(), 561);
 }
 
 TEST_F(SaverMediaTest, StoppedMediaReportsNothingMore) {

@@ -1,19 +1,21 @@
 // The real players: libmpv and FluidSynth, with files made at test time.
-// Needs an X display for the video rows (run under Xvfb by its script).
+// Video frames are drawn into memory: the players open no window (the
+// script runs the test under an Xvfb all the same, to show that none opens).
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
-#include <QWindow>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "MediaFixtures.h"
+#include "core/Blit.h"
 #include "platform/SaverMediaPlayer.h"
 
 namespace lantern::platform {
@@ -70,6 +72,18 @@ Outcome playToEnd(media::MediaPlayer& p, int limitMs = 30'000) {
   return out;
 }
 
+bool spinUntil(const std::function<bool()>& done, int limitMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > limitMs) return false;
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
 void spin(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -86,19 +100,27 @@ int threadCount() {
   return n;
 }
 
-class MediaPlayersTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    window = new QWindow;
-    window->setGeometry(0, 0, 320, 240);
-    window->show();
+// Keeps what a player hands to its video output.
+class RecordingOutput final : public media::VideoOutput {
+ public:
+  int frames = 0;
+  Rect lastRect;
+  Bitmap32 last;  // the last frame, lastRect.size() large
+  void showFrame(const Bitmap32& pixels, const Rect& frame) override {
+    ++frames;
+    lastRect = frame;
+    last.resize(frame.width(), frame.height());
+    copyRect(last, {0, 0}, pixels, Rect::fromSize(frame.size()));
   }
-  static void TearDownTestSuite() {
-    delete window;
-    window = nullptr;
-  }
-  static inline QWindow* window = nullptr;
 };
+
+bool near(Pixel p, Pixel want, int tolerance = 40) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((p >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > tolerance) return false;
+  return (p >> 24) == 0xFF;
+}
+
+class MediaPlayersTest : public ::testing::Test {};
 
 TEST_F(MediaPlayersTest, EveryStoredFormatPlaysToItsEnd) {
   struct Format {
@@ -114,6 +136,12 @@ TEST_F(MediaPlayersTest, EveryStoredFormatPlaysToItsEnd) {
       {"tune.mp3", "", "libmp3lame"},          {"pcm.wav", "", "pcm_s16le"},
       {"adpcm.wav", "", "adpcm_ms"},           {"tune.wma", "", "wmav2"},
       {"tune.ogg", "", "libvorbis"},
+      // The containers and codecs people keep clips and music in today; a
+      // QuickTime file of MPEG-4 video tells its size only in the picture.
+      {"clip.mov", "mpeg4", "aac"},            {"clip.mp4", "libx264", "aac"},
+      {"clip.webm", "libvpx", "libopus"},      {"clip.mkv", "mpeg4", "flac"},
+      {"tune.opus", "", "libopus"},            {"tune.flac", "", "flac"},
+      {"tune.m4a", "", "aac"},
   };
   for (const Format& f : formats) {
     SCOPED_TRACE(f.file);
@@ -121,13 +149,19 @@ TEST_F(MediaPlayersTest, EveryStoredFormatPlaysToItsEnd) {
     ASSERT_TRUE(makeClip(path, f.video, f.audio));
     SaverMediaPlayer player(kNullSound, testMidi());
     const bool video = *f.video != 0;
-    player.setDisplayWindow(video ? media::NativeWindow(window->winId()) : 0);
+    RecordingOutput output;
+    player.setVideoOutput(video ? &output : nullptr);
     player.setFileName(path);
     ASSERT_NO_THROW(player.open());
     if (video) {
       EXPECT_EQ(player.displayRect(), (Rect{0, 0, 160, 120}));
+      player.setDisplayRect({0, 0, 161, 121});
     }
     const Outcome o = playToEnd(player);
+    if (video) {
+      EXPECT_GT(output.frames, 0) << "no frame drawn";
+      EXPECT_EQ(output.lastRect, (Rect{0, 0, 161, 121}));
+    }
     ASSERT_TRUE(o.report.has_value()) << "no end reported";
     EXPECT_EQ(*o.report, NotifyValue::Successful);
     // Never early; how late depends on the machine's load (printed).
@@ -198,7 +232,8 @@ TEST_F(MediaPlayersTest, FilesThatCannotPlayFailAtOpen) {
   for (const char* name : {"noise.avi", "list.wma", "empty.mpg", "missing.asf", "broken.mid"}) {
     SCOPED_TRACE(name);
     SaverMediaPlayer player(kNullSound, testMidi());
-    player.setDisplayWindow(media::NativeWindow(window->winId()));
+    RecordingOutput output;
+    player.setVideoOutput(&output);
     player.setFileName((dir / name).string());
     EXPECT_THROW(player.open(), media::MediaError);
   }
@@ -208,17 +243,21 @@ TEST_F(MediaPlayersTest, CloseReportsNothingAndRewindPlaysAgain) {
   const std::string clip = (fixtures() / "short.avi").string();
   ASSERT_TRUE(makeClip(clip, "mpeg4", "", 1.0));
   SaverMediaPlayer player(kNullSound, testMidi());
-  player.setDisplayWindow(media::NativeWindow(window->winId()));
+  RecordingOutput output;
+  player.setVideoOutput(&output);
   player.setFileName(clip);
   player.open();
+  player.setDisplayRect({0, 0, 161, 121});
   int reports = 0;
   player.setNotifyHandler([&] { ++reports; });
   player.play();
   player.setNotify(true);
   spin(300);
   player.close();
+  const int framesAtClose = output.frames;
   spin(1500);
   EXPECT_EQ(reports, 0) << "a closed file reported an end";
+  EXPECT_EQ(output.frames, framesAtClose) << "a closed file still drew frames";
 
   // A single video item: rewound after its end, it plays and ends again.
   player.open();
@@ -230,6 +269,35 @@ TEST_F(MediaPlayersTest, CloseReportsNothingAndRewindPlaysAgain) {
   EXPECT_GE(again.seconds, 0.9);
 }
 
+TEST_F(MediaPlayersTest, FramesAreDrawnAtTheDisplayRectanglesSize) {
+  // A clip larger than the screen it will show on, left half red and right
+  // half blue: drawn whole into a smaller display rectangle of the same
+  // shape, not cropped; a later rectangle takes over from the next frame.
+  const std::string clip = (fixtures() / "large.mkv").string();
+  ASSERT_TRUE(ffmpeg("-f lavfi -i color=c=red:size=500x700:rate=25:duration=3 -f lavfi -i "
+                     "color=c=blue:size=500x700:rate=25:duration=3 -filter_complex hstack -c:v mpeg4 "
+                     "-pix_fmt yuv420p",
+                     clip));
+  SaverMediaPlayer player(kNullSound, testMidi());
+  RecordingOutput output;
+  player.setVideoOutput(&output);
+  player.setFileName(clip);
+  player.open();
+  EXPECT_EQ(player.displayRect(), (Rect{0, 0, 1000, 700}));
+  EXPECT_EQ(output.frames, 0) << "a frame before the display rectangle was set";
+  player.setDisplayRect({0, 0, 800, 560});
+  player.play();
+  ASSERT_TRUE(spinUntil([&] { return output.frames >= 3; }, 5000));
+  ASSERT_EQ(output.last.size(), (Size{800, 560}));
+  EXPECT_TRUE(near(output.last.pixel(10, 280), 0xFFFF0000)) << std::hex << output.last.pixel(10, 280);
+  EXPECT_TRUE(near(output.last.pixel(790, 280), 0xFF0000FF)) << std::hex << output.last.pixel(790, 280);
+  EXPECT_TRUE(near(output.last.pixel(390, 5), 0xFFFF0000)) << "the top row is the clip's, not a bar";
+  player.setDisplayRect({0, 0, 200, 140});
+  ASSERT_TRUE(spinUntil([&] { return output.lastRect.width() == 200; }, 2000));
+  EXPECT_TRUE(near(output.last.pixel(190, 70), 0xFF0000FF));
+  player.close();
+}
+
 TEST_F(MediaPlayersTest, ManyPlayersComeAndGoWithoutLeftovers) {
   const std::string clip = (fixtures() / "tiny.mpg").string();
   ASSERT_TRUE(makeClip(clip, "mpeg1video", "mp2", 0.5));
@@ -239,9 +307,11 @@ TEST_F(MediaPlayersTest, ManyPlayersComeAndGoWithoutLeftovers) {
   const int before = threadCount();
   for (int i = 0; i < 50; ++i) {
     SaverMediaPlayer player(kNullSound, testMidi());
-    player.setDisplayWindow(media::NativeWindow(window->winId()));
+    RecordingOutput output;
+    player.setVideoOutput(&output);
     player.setFileName(i % 5 == 0 ? mid : clip);
     player.open();
+    player.setDisplayRect({0, 0, 80 + i, 60});
     player.play();
     player.setNotify(true);
     spin(20);

@@ -76,8 +76,10 @@ TEST(ItemKind, ByExtension) {
   const Case cases[] = {
       {".swf", ItemKind::Flash}, {".FLA", ItemKind::Flash}, {".Wmv", ItemKind::Video},
       {".asf", ItemKind::Video}, {".AVI", ItemKind::Video}, {".mpeg", ItemKind::Video},
-      {".MPG", ItemKind::Video}, {".jpg", ItemKind::Picture}, {".xyz", ItemKind::Picture},
-      {"", ItemKind::Picture},
+      {".MPG", ItemKind::Video}, {".mp4", ItemKind::Video}, {".M4V", ItemKind::Video},
+      {".mov", ItemKind::Video}, {".MKV", ItemKind::Video}, {".webm", ItemKind::Video},
+      {"mp4", ItemKind::Video},  {".mp3", ItemKind::Picture}, {".jpg", ItemKind::Picture},
+      {".xyz", ItemKind::Picture}, {".mp4x", ItemKind::Picture}, {"", ItemKind::Picture},
   };
   for (const Case& c : cases) EXPECT_EQ(itemKindOf(c.ext), c.kind) << c.ext;
   // The stored extension is read up to its first zero byte.

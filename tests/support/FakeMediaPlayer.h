@@ -32,7 +32,7 @@ class FakeMediaPlayer final : public media::BasicMediaPlayer {
     isOpen = playing = false;
   }
   void rewind() override { log.push_back("rewind"); }
-  Rect displayRect() const override { return displayWindow() ? videoSize : Rect{}; }
+  Rect displayRect() const override { return videoOutput() ? videoSize : Rect{}; }
   void setDisplayRect(const Rect& r) override { displayRect_ = r; }
 
   // Playback of the open file ends; reported when the notify flag is set.
@@ -44,8 +44,18 @@ class FakeMediaPlayer final : public media::BasicMediaPlayer {
   }
   [[nodiscard]] Rect lastDisplayRect() const { return displayRect_; }
 
+  // A frame of one colour at the display rectangle's size, handed to the
+  // video output as the real player does. False without an output.
+  bool showFrame(Pixel colour) {
+    if (!videoOutput() || displayRect_.isEmpty()) return false;
+    frame_.resize(displayRect_.width(), displayRect_.height(), colour);
+    videoOutput()->showFrame(frame_, displayRect_);
+    return true;
+  }
+
  private:
   Rect displayRect_;
+  Bitmap32 frame_;
 };
 
 }  // namespace lantern::testing

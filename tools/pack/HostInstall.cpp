@@ -13,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "HostLayout.h"
 #include "XssPrograms.h"
 #include "payload/EntrySource.h"
@@ -27,8 +29,11 @@ Screen saver hosts (xscreensaver, mate-screensaver, xfce4-screensaver):
                         for the user, a copy in $XDG_DATA_HOME/lanternslide/savers,
                         an entry in ~/.xscreensaver and a theme in
                         $XDG_DATA_HOME/applications/screensavers (mate-screensaver
-                        and xfce4-screensaver list it, but run only programs of
-                        their own folders); with --system, a copy in
+                        and xfce4-screensaver run it through
+                        /usr/libexec/xscreensaver/lanternslide-user-saver, which
+                        comes with the Debian package and make install
+                        PREFIX=/usr; without it they list the saver but run only
+                        programs of their own folders); with --system, a copy in
                         /usr/libexec/xscreensaver, xscreensaver's list and
                         description, and the theme in /usr/share/applications
   --uninstall SAVER     remove what --install added (SAVER: its file or name)
@@ -94,6 +99,12 @@ std::vector<Host> hostsFound() {
     if (fs::exists(h.signs[0], ec) || fs::exists(h.signs[1], ec)) found.push_back(h.host);
   }
   return found;
+}
+
+// The launcher counts only as a program the hosts can start.
+bool userLauncherInstalled() {
+  std::error_code ec;
+  return fs::is_regular_file(kUserSaverLauncher, ec) && ::access(std::string(kUserSaverLauncher).c_str(), X_OK) == 0;
 }
 
 UserDirs userDirs() {
@@ -189,7 +200,8 @@ class Installer {
  public:
   Installer(const HostCommand& c, std::ostream& out)
       : c_(c), out_(out), name_(nameOf(c.saver)),
-        layout_(installLayout(c.scope, c.scope == InstallScope::User ? userDirs() : UserDirs{}, name_)) {}
+        layout_(installLayout(c.scope, c.scope == InstallScope::User ? userDirs() : UserDirs{}, name_,
+                              c.scope == InstallScope::User && userLauncherInstalled())) {}
 
   int install() {
     SaverFacts facts;
@@ -209,6 +221,9 @@ class Installer {
          << (c_.scope == InstallScope::System ? " for every user" : " for this user") << '\n';
     const fs::path saver = staged(layout_.saver);
     copyAtomically(c_.saver, saver, kRunnable);
+    // The user's launcher runs only savers that no one else can change.
+    if (c_.scope == InstallScope::User)
+      fs::permissions(saver.parent_path(), fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
     out_ << "  copied the saver to " << saver.string() << '\n';
 
     bool desktopDone = false;
@@ -245,14 +260,17 @@ class Installer {
           out_ << "  wrote the preview picture " << png.string() << '\n';
         }
         const fs::path desktop = staged(layout_.desktopFile);
-        const auto entry = desktopEntry(facts.title, layout_.saver, icon);
-        if (!entry) throw std::runtime_error("cannot name " + layout_.saver + " in a desktop entry");
+        const auto entry = desktopEntry(facts.title, name_, layout_.theme, icon);
+        if (!entry) throw std::runtime_error("cannot name " + layout_.theme.program + " in a desktop entry");
         writeAtomically(desktop, QByteArray::fromStdString(*entry), kReadable);
         out_ << "  " << hostInfo(h).name << ": wrote " << desktop.string() << " (theme screensavers-" << name_ << ")\n";
-        if (c_.scope == InstallScope::User && !hostInfo(h).runsFromHome)
+        if (!layout_.theme.saverName.empty())
+          out_ << "  mate-screensaver and xfce4-screensaver run it through " << kUserSaverLauncher << '\n';
+        else if (c_.scope == InstallScope::User && !hostInfo(h).runsFromHome)
           out_ << "  note: mate-screensaver and xfce4-screensaver list it, but start only programs in their own\n"
-                  "  folders (/usr/libexec/xscreensaver among them): to have them run it, install it with\n"
-                  "  --system as root\n";
+                  "  folders (/usr/libexec/xscreensaver among them), and " << kUserSaverLauncher << "\n"
+                  "  is not installed: to have them run it, install the Debian package or make install\n"
+                  "  PREFIX=/usr (then --install again), or install the saver with --system as root\n";
         desktopDone = true;
       } else {
         out_ << "  " << hostInfo(h).name << ": reads the same " << staged(layout_.desktopFile).string() << '\n';

@@ -71,11 +71,15 @@ std::optional<std::string> installedName(std::string_view saverFile) {
   if (slug.empty()) return std::nullopt;
   if (!slug.starts_with("lanternslide-")) slug = "lanternslide-" + slug;
   // Not the name of one of our own programs.
-  if (slug == "lanternslide-pack" || slug == "lanternslide-fx") slug += "-saver";
+  // (lanternslide-user-saver shares the hosts' folder with system-wide savers.)
+  constexpr std::array<std::string_view, 5> kOurPrograms = {"lanternslide-pack", "lanternslide-fx",
+                                                            "lanternslide-user-saver", "lanternslide-flashplayer",
+                                                            "lanternslide-swfgen"};
+  if (std::find(kOurPrograms.begin(), kOurPrograms.end(), slug) != kOurPrograms.end()) slug += "-saver";
   return slug;
 }
 
-InstallLayout installLayout(InstallScope scope, const UserDirs& dirs, const std::string& name) {
+InstallLayout installLayout(InstallScope scope, const UserDirs& dirs, const std::string& name, bool userLauncher) {
   InstallLayout l;
   if (scope == InstallScope::User) {
     l.saver = dirs.dataHome + "/lanternslide/savers/" + name;
@@ -84,6 +88,9 @@ InstallLayout installLayout(InstallScope scope, const UserDirs& dirs, const std:
     l.command = l.saver;
     l.desktopFile = dirs.dataHome + "/applications/screensavers/" + name + ".desktop";
     l.icon = dirs.dataHome + "/lanternslide/savers/" + name + ".png";
+    l.theme = {l.saver, {}};
+    if (userLauncher && name.starts_with(kInstalledPrefix))
+      l.theme = {std::string(kUserSaverLauncher), name.substr(kInstalledPrefix.size())};
     return l;
   }
   l.saver = std::string(kHackFolder) + "/" + name;
@@ -93,28 +100,38 @@ InstallLayout installLayout(InstallScope scope, const UserDirs& dirs, const std:
   l.hackXml = "/usr/share/xscreensaver/config/" + name + ".xml";
   l.desktopFile = "/usr/share/applications/screensavers/" + name + ".desktop";
   l.icon = "/usr/share/pixmaps/" + name + ".png";
+  l.theme = {l.saver, {}};
   return l;
 }
 
-std::optional<std::string> desktopEntry(std::string_view title, std::string_view exec, std::string_view icon) {
+std::optional<std::string> desktopEntry(std::string_view title, std::string_view name, const ThemeCommand& command,
+                                        std::string_view icon) {
   // The Exec word: as it is when plain, else in double quotes with $ and `
   // escaped; % is doubled either way. Then the string escapes of the file.
+  const std::string_view exec = command.program;
   const auto word = shellWord(exec);
   if (!word) return std::nullopt;
+  std::string arguments = " --root";
+  if (!command.saverName.empty()) {
+    if (shellWord(command.saverName) != command.saverName || command.saverName.front() == '-' ||
+        command.saverName.find('%') != std::string::npos)
+      return std::nullopt;
+    arguments = " " + command.saverName + arguments;
+  }
   std::string quoted;
   for (char c : exec) {
     if (c == '$' || c == '`') quoted += '\\';
     quoted += c == '%' ? std::string("%%") : std::string(1, c);
   }
   if (word->front() == '\'') quoted = "\"" + quoted + "\"";
-  std::string name = desktopString(title);
-  if (name.empty()) name = desktopString(exec.substr(exec.find_last_of('/') + 1));
+  std::string shown = desktopString(title);
+  if (shown.empty()) shown = desktopString(name);
   std::string out =
       "[Desktop Entry]\n"
       "Type=Application\n"
-      "Name=" + name + "\n"
+      "Name=" + shown + "\n"
       "Comment=Slideshow screen saver\n"
-      "Exec=" + desktopString(quoted) + " --root\n"
+      "Exec=" + desktopString(quoted) + arguments + "\n"
       "TryExec=" + desktopString(exec) + "\n";
   if (!icon.empty()) out += "Icon=" + desktopString(icon) + "\n";
   out +=

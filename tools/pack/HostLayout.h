@@ -16,7 +16,10 @@
 //                      program lies in one of their own folders
 //                      (/usr/libexec/mate-screensaver, /usr/libexec/xscreensaver,
 //                      /usr/lib/xscreensaver): a saver in a home folder is
-//                      listed but not started.
+//                      listed but not started. A user's theme therefore
+//                      runs the saver through lanternslide-user-saver, a
+//                      launcher in /usr/libexec/xscreensaver, when it is
+//                      installed there (PREFIX=/usr, the Debian package).
 #include <array>
 #include <optional>
 #include <string>
@@ -52,6 +55,19 @@ inline constexpr std::array<HostInfo, 3> kHosts = {{
 // of our programs). nullopt when nothing is left.
 [[nodiscard]] std::optional<std::string> installedName(std::string_view saverFile);
 
+// The launcher that runs a user's own saver for the hosts that start only
+// programs of their own folders (tools/launch).
+inline constexpr std::string_view kUserSaverLauncher = "/usr/libexec/xscreensaver/lanternslide-user-saver";
+// The prefix of every installed name; the launcher is given the rest.
+inline constexpr std::string_view kInstalledPrefix = "lanternslide-";
+
+// How mate-screensaver and xfce4-screensaver start the saver: program,
+// then the launcher's saver name (when program is the launcher), then --root.
+struct ThemeCommand {
+  std::string program;
+  std::string saverName;
+};
+
 struct UserDirs {
   std::string home;
   std::string dataHome;  // $XDG_DATA_HOME, else HOME/.local/share
@@ -66,16 +82,20 @@ struct InstallLayout {
   std::string hackXml;        // System: xscreensaver's description
   std::string desktopFile;    // mate-screensaver, xfce4-screensaver
   std::string icon;           // the preview picture as PNG
+  ThemeCommand theme;         // the Exec of the .desktop file
 };
 
-[[nodiscard]] InstallLayout installLayout(InstallScope scope, const UserDirs& dirs, const std::string& name);
+// userLauncher: kUserSaverLauncher is installed (a user's theme runs through it).
+[[nodiscard]] InstallLayout installLayout(InstallScope scope, const UserDirs& dirs, const std::string& name,
+                                          bool userLauncher);
 
-// The .desktop file that mate-screensaver and xfce4-screensaver list. exec
-// is quoted as the desktop entry format asks when it holds a space or
-// another reserved character; nullopt for a path it cannot name (a quote,
-// a backslash, a control character).
-[[nodiscard]] std::optional<std::string> desktopEntry(std::string_view title, std::string_view exec,
-                                                     std::string_view icon);
+// The .desktop file that mate-screensaver and xfce4-screensaver list, named
+// title (else name). The program is quoted as the desktop entry format asks
+// when it holds a space or another reserved character; nullopt for a path
+// it cannot name (a quote, a backslash, a control character) or a saver
+// name that is not one plain word.
+[[nodiscard]] std::optional<std::string> desktopEntry(std::string_view title, std::string_view name,
+                                                     const ThemeCommand& command, std::string_view icon);
 
 // xscreensaver's description of the hack, for its settings dialog.
 [[nodiscard]] std::string hackDescription(std::string_view name, std::string_view title, std::string_view about);

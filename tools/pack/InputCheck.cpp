@@ -57,7 +57,7 @@ void checkMovie(const std::string& what, const fs::path& file, ItemKind kind) {
 // header; everything else must open in the media player.
 void checkMelody(const std::string& what, const fs::path& file) {
   const MediaFormat f = mediaFormatOfFile(file);
-  if (!isSoundFormat(f)) bad(what, file, "not music of a known format (MIDI, WAV, MP3, Ogg, FLAC, WMA)");
+  if (!isSoundFormat(f)) bad(what, file, "not music of a known format (MIDI, WAV, MP3, Ogg Vorbis or Opus, FLAC, M4A, WMA)");
   if (f != MediaFormat::Midi) (void)probed(what, file);
 }
 

@@ -36,7 +36,10 @@ MediaFormat mediaFormatOf(std::span<const std::uint8_t> h) {
   if (startsWith(h, 0, kAsfGuid)) return MediaFormat::Asf;
   if (startsWith(h, 0, std::string_view{"\x00\x00\x01\xBA", 4}) || startsWith(h, 0, std::string_view{"\x00\x00\x01\xB3", 4}))
     return MediaFormat::Mpeg;
-  if (startsWith(h, 4, "ftyp")) return MediaFormat::Mp4;
+  // ISO media (MP4, M4A, M4V) and QuickTime: a box or atom type at 4;
+  // older QuickTime files start with their movie or data atom instead.
+  for (std::string_view box : {"ftyp", "moov", "mdat", "wide"})
+    if (startsWith(h, 4, box)) return MediaFormat::Mp4;
   if (startsWith(h, 0, "\x1A\x45\xDF\xA3")) return MediaFormat::Matroska;
   if (startsWith(h, 0, "FWS") || startsWith(h, 0, "CWS") || startsWith(h, 0, "ZWS")) return MediaFormat::Swf;
   return MediaFormat::Unknown;

@@ -9,6 +9,7 @@
 
 #include "Fields.h"
 #include "Preview.h"
+#include "media/MediaKind.h"
 #include "show/PictureLoader.h"
 
 namespace lantern::pack {
@@ -43,10 +44,11 @@ Compression toCompression(const QJsonValue& v) {
 Storage storageFor(Compression c, const std::string& ext) {
   if (c == Compression::Yes) return Storage::Compressed;
   if (c == Compression::No) return Storage::Plain;
-  static const char* const packed[] = {".jpg", ".jpeg", ".png", ".gif", ".mp3", ".ogg", ".wma", ".avi",
-                                       ".wmv", ".asf",  ".mpg", ".mpeg", ".swf", ".mp4", ".webm"};
+  if (const media::MediaExtension* media = media::mediaExtensionOf(ext))
+    return media->compressed ? Storage::Plain : Storage::Compressed;
+  static const char* const packedPictures[] = {".jpg", ".jpeg", ".png", ".gif"};
   const std::string e = lower(ext);
-  for (const char* p : packed)
+  for (const char* p : packedPictures)
     if (e == p) return Storage::Plain;
   return Storage::Compressed;
 }

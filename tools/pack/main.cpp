@@ -62,11 +62,12 @@ its subfolders). Options apply in the order given, later ones win:
                         preview, banner, flashControl, background, items,
                         masks, music (paths relative to the manifest)
   --item FILE           add an item: a picture (.jpg .jpeg .bmp .png .gif .tif
-                        .tiff .ico), a Flash movie (.swf) or a video (.avi .wmv
-                        .asf .mpg .mpeg)
+                        .tiff .ico), a Flash movie (.swf) or a video (.mp4
+                        .m4v .mov .mkv .webm .avi .wmv .asf .mpg .mpeg)
   --item-set NAME=VALUE a field of the last item (below)
   --mask FILE           add a mask picture (.bmp .png .gif); --mask-set Kind=N
-  --music FILE          add a melody (MIDI, WAV, MP3, Ogg, WMA); --music-set Ext=
+  --music FILE          add a melody (.mp3 .ogg .opus .flac .m4a .wav .wma, MIDI);
+                        --music-set Ext=
   --background FILE     the background picture, drawn over the pattern
   --preview FILE        the 152 x 112 preview bitmap (default: made from the
                         first picture item)

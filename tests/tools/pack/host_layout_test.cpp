@@ -198,6 +198,8 @@ TEST(HostLayout, InstalledNames) {
       {"LanternSlide", "lanternslide-lanternslide"},
       {"pack", "lanternslide-pack-saver"},
       {"lanternslide-fx", "lanternslide-fx-saver"},
+      {"User Saver", "lanternslide-user-saver-saver"},
+      {"lanternslide-flashplayer", "lanternslide-flashplayer-saver"},
       {"../x/__trip__", "lanternslide-trip"},
       {"été", "lanternslide-t"},
       {".hidden", "lanternslide-hidden"},
@@ -209,7 +211,7 @@ TEST(HostLayout, InstalledNames) {
 
 TEST(HostLayout, WhereEachScopeWrites) {
   const UserDirs dirs{"/home/me", "/home/me/.local/share"};
-  const InstallLayout user = installLayout(InstallScope::User, dirs, "lanternslide-trip");
+  const InstallLayout user = installLayout(InstallScope::User, dirs, "lanternslide-trip", false);
   EXPECT_EQ(user.saver, "/home/me/.local/share/lanternslide/savers/lanternslide-trip");
   EXPECT_EQ(user.programsFile, "/home/me/.xscreensaver");
   EXPECT_EQ(user.programsKey, kUserProgramsKey);
@@ -217,8 +219,16 @@ TEST(HostLayout, WhereEachScopeWrites) {
   EXPECT_TRUE(user.hackXml.empty());
   EXPECT_EQ(user.desktopFile, "/home/me/.local/share/applications/screensavers/lanternslide-trip.desktop");
   EXPECT_EQ(user.icon, "/home/me/.local/share/lanternslide/savers/lanternslide-trip.png");
+  EXPECT_EQ(user.theme.program, user.saver);
+  EXPECT_EQ(user.theme.saverName, "");
+  // With the launcher installed, the hosts run the user's copy through it.
+  const InstallLayout launched = installLayout(InstallScope::User, dirs, "lanternslide-trip", true);
+  EXPECT_EQ(launched.theme.program, "/usr/libexec/xscreensaver/lanternslide-user-saver");
+  EXPECT_EQ(launched.theme.saverName, "trip");
+  EXPECT_EQ(launched.saver, user.saver);
+  EXPECT_EQ(launched.command, user.command);
 
-  const InstallLayout system = installLayout(InstallScope::System, dirs, "lanternslide-trip");
+  const InstallLayout system = installLayout(InstallScope::System, dirs, "lanternslide-trip", true);
   EXPECT_EQ(system.saver, "/usr/libexec/xscreensaver/lanternslide-trip");
   EXPECT_EQ(system.programsFile, "/etc/X11/app-defaults/XScreenSaver");
   EXPECT_EQ(system.programsKey, kSystemProgramsKey);
@@ -226,6 +236,8 @@ TEST(HostLayout, WhereEachScopeWrites) {
   EXPECT_EQ(system.hackXml, "/usr/share/xscreensaver/config/lanternslide-trip.xml");
   EXPECT_EQ(system.desktopFile, "/usr/share/applications/screensavers/lanternslide-trip.desktop");
   EXPECT_EQ(system.icon, "/usr/share/pixmaps/lanternslide-trip.png");
+  EXPECT_EQ(system.theme.program, system.saver);
+  EXPECT_EQ(system.theme.saverName, "");
 
   for (const HostInfo& h : kHosts) EXPECT_EQ(hostNamed(h.name), h.host);
   EXPECT_FALSE(hostNamed("gnome-screensaver").has_value());
@@ -234,16 +246,25 @@ TEST(HostLayout, WhereEachScopeWrites) {
 }
 
 TEST(HostLayout, DesktopEntryAndDescriptionQuoteTheTitle) {
-  const std::string entry = *desktopEntry("  Trip \\ to\nthe sea ", "/usr/libexec/xscreensaver/lanternslide-trip", "/usr/share/pixmaps/x.png");
+  const ThemeCommand hack{"/usr/libexec/xscreensaver/lanternslide-trip", {}};
+  const std::string entry = *desktopEntry("  Trip \\ to\nthe sea ", "lanternslide-trip", hack, "/usr/share/pixmaps/x.png");
   EXPECT_NE(entry.find("\nName=Trip \\\\ to the sea\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nExec=/usr/libexec/xscreensaver/lanternslide-trip --root\n"), std::string::npos);
   EXPECT_NE(entry.find("\nTryExec=/usr/libexec/xscreensaver/lanternslide-trip\n"), std::string::npos);
   EXPECT_NE(entry.find("\nIcon=/usr/share/pixmaps/x.png\n"), std::string::npos);
   EXPECT_NE(entry.find("\nCategories=Screensaver;\n"), std::string::npos);
-  // No title: the program's name; no preview: no icon line.
-  const std::string bare = *desktopEntry("", "/usr/libexec/xscreensaver/lanternslide-trip", "");
+  // No title: the installed name; no preview: no icon line.
+  const std::string bare = *desktopEntry("", "lanternslide-trip", hack, "");
   EXPECT_NE(bare.find("\nName=lanternslide-trip\n"), std::string::npos) << bare;
   EXPECT_EQ(bare.find("Icon="), std::string::npos);
+  // Through the user's launcher: the saver's name before --root.
+  const ThemeCommand launcher{"/usr/libexec/xscreensaver/lanternslide-user-saver", "trip"};
+  const std::string user = *desktopEntry("", "lanternslide-trip", launcher, "");
+  EXPECT_NE(user.find("\nName=lanternslide-trip\n"), std::string::npos) << user;
+  EXPECT_NE(user.find("\nExec=/usr/libexec/xscreensaver/lanternslide-user-saver trip --root\n"), std::string::npos);
+  EXPECT_NE(user.find("\nTryExec=/usr/libexec/xscreensaver/lanternslide-user-saver\n"), std::string::npos);
+  for (const char* name : {"a b", "a%b", "it's", "-x"})
+    EXPECT_FALSE(desktopEntry("T", "n", {launcher.program, name}, "").has_value()) << name;
   // A user's folder with reserved characters: quoted as the format asks.
   struct Case { const char* exec; const char* line; };
   const Case cases[] = {
@@ -251,8 +272,9 @@ TEST(HostLayout, DesktopEntryAndDescriptionQuoteTheTitle) {
       {"/home/a$b`c/x", "\nExec=\"/home/a\\\\$b\\\\`c/x\" --root\n"},
       {"/home/100%/x", "\nExec=/home/100%%/x --root\n"},
   };
-  for (const Case& c : cases) EXPECT_NE(desktopEntry("T", c.exec, "")->find(c.line), std::string::npos) << c.exec;
-  EXPECT_FALSE(desktopEntry("T", "/home/it's/x", "").has_value());
+  for (const Case& c : cases)
+    EXPECT_NE(desktopEntry("T", "n", {c.exec, {}}, "")->find(c.line), std::string::npos) << c.exec;
+  EXPECT_FALSE(desktopEntry("T", "n", {"/home/it's/x", {}}, "").has_value());
 
   const std::string xml = hackDescription("lanternslide-trip", "Sun & <sea> \"2\"", "Line one\x01\nLine two");
   EXPECT_NE(xml.find("<screensaver name=\"lanternslide-trip\" _label=\"Sun &amp; &lt;sea&gt; &quot;2&quot;\">"),

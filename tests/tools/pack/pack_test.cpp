@@ -13,6 +13,8 @@
 #include <elf.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include <QImage>
@@ -22,6 +24,9 @@
 
 #include "Inspect.h"
 #include "MediaFixtures.h"
+#include "MediaMagic.h"
+#include "media/MediaKind.h"
+#include "show/PictureLoader.h"
 #include "PackRun.h"
 
 namespace lantern::pack {
@@ -647,6 +652,61 @@ TEST_F(PackTool, BadInputFailsClearlyAndWritesNothing) {
   }
   // Nothing half-written is left beside the output either.
   for (const auto& f : fs::directory_iterator(dir())) EXPECT_EQ(f.path().filename().string().find("bad.scr"), std::string::npos);
+}
+
+TEST_F(PackTool, VideoAndMusicFilesPeopleHaveArePacked) {
+  // Every video and melody extension of the engine's table, as a real small
+  // file of that type: its kind, its content probe, and a saver packed with it.
+  struct Made {
+    std::string_view ext;
+    std::string ffmpegArgs;  // how ffmpeg makes one
+  };
+  const std::string picture = "-f lavfi -i color=c=green:size=96x64:rate=25:duration=0.4 ";
+  const std::string tone = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=0.4 ";
+  const std::vector<Made> made = {
+      {".AVI", picture + "-c:v mpeg4"},
+      {".ASF", picture + "-c:v wmv1 -f asf"},
+      {".WMV", picture + "-c:v wmv2"},
+      {".MPG", picture + "-c:v mpeg1video"},
+      {".MPEG", picture + "-c:v mpeg2video -f mpeg"},
+      {".MP4", picture + "-c:v libx264 -pix_fmt yuv420p"},
+      {".M4V", picture + "-c:v libx264 -pix_fmt yuv420p -f mp4"},
+      {".MOV", picture + "-c:v mpeg4"},
+      {".MKV", picture + "-c:v mpeg4"},
+      {".WEBM", picture + "-c:v libvpx"},
+      {".MP3", tone + "-c:a libmp3lame"},
+      {".OGG", tone + "-c:a libvorbis"},
+      {".OPUS", tone + "-c:a libopus"},
+      {".FLAC", tone + "-c:a flac"},
+      {".M4A", tone + "-c:a aac"},
+      {".WAV", tone + "-c:a pcm_s16le"},
+      {".WMA", tone + "-c:a wmav2"},
+  };
+  int rows = 0;
+  for (const media::MediaExtension& row : media::mediaExtensions()) {
+    if (row.kind != media::MediaKind::Video && row.kind != media::MediaKind::Melody) continue;
+    const bool video = row.kind == media::MediaKind::Video;
+    const auto how = std::find_if(made.begin(), made.end(), [&](const Made& m) { return m.ext == row.ext; });
+    if (how == made.end()) {
+      EXPECT_TRUE(row.ext == ".MID" || row.ext == ".MIDI" || row.ext == ".RMI") << row.ext << " has no file made here";
+      continue;
+    }
+    ++rows;
+    std::string ext(row.ext);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string file = path(("media" + ext).c_str());
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(lantern::testing::ffmpeg(how->ffmpegArgs, file));
+    EXPECT_EQ(itemKindOf(ext), video ? ItemKind::Video : ItemKind::Picture);
+    const MediaFormat format = mediaFormatOfFile(file);
+    EXPECT_TRUE(video ? isVideoFormat(format) : isSoundFormat(format)) << int(format);
+    const std::string out = path("media.scr");
+    const PackRun r = video ? runPack({"--engine", engine_.string(), "-o", out, path("red.png"), file})
+                            : runPack({"--engine", engine_.string(), "-o", out, path("red.png"), "--music", file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    fs::remove(out);
+  }
+  EXPECT_EQ(rows, int(made.size()));
 }
 
 }  // namespace
