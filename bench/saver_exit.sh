@@ -13,7 +13,9 @@
 # a 14000 x 14000 PNG stretched as the background picture decodes (0.7 s
 # after its entry is traced). Prints the median of RUNS runs (default 5)
 # per case, in milliseconds: window / process ("-" for a window that was
-# not there yet).
+# not there yet); with PERCENTILES=1 also the 90th percentile and the
+# largest process time. CASES picks cases, comma-separated (as listed
+# below), e.g. CASES="key load 100mp-progressive" RUNS=20.
 set -euo pipefail
 BUILD=${1:?BUILD_DIR}
 ENGINES=("$BUILD/bin/lanternslide")
@@ -26,6 +28,8 @@ ELEPHANTS=/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg   # progr
 mkdir -p "$PICS"
 [ -e "$PICS/48mp.jpg" ] || vips resize "$ELEPHANTS" "$PICS/48mp.jpg[Q=90,interlace=false]" 1.4185 --vscale 1.8915
 [ -e "$PICS/100mp.jpg" ] || vips resize "$ELEPHANTS" "$PICS/100mp.jpg[Q=90,interlace=false]" 2.05 --vscale 2.73
+[ -e "$PICS/100mp-progressive.jpg" ] ||
+  vips resize "$ELEPHANTS" "$PICS/100mp-progressive.jpg[Q=90,interlace=true]" 2.05 --vscale 2.73
 [ -e "$PICS/red.png" ] || convert -size 64x48 xc:#ff0000 "$PICS/red.png"
 # A grey ramp in colour: a real picture of 196 megapixels in a few MB.
 [ -e "$PICS/14000.png" ] || vips colourspace "$(vips grey "$PICS/ramp.v" 14000 14000 --uchar && echo "$PICS/ramp.v")" \
@@ -35,6 +39,8 @@ rm -f "$PICS/ramp.v"
 source "$(dirname "$0")/xvfb_work.sh" 1920x1080
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# The 90th percentile and the largest of the numbers read ("-" skipped).
+p90_max() { grep -v '^-' | sort -n | awk '{a[NR]=$1} END {printf "%s/%s", a[int(NR*0.9+0.999)], a[NR]}'; }
 
 # one ENGINE ITEM HOW(key|term) WHEN(idle|load)
 one() {
@@ -63,12 +69,15 @@ one() {
 
 printf '%-34s' "case"; for i in "${!ENGINES[@]}"; do printf '%22s' "engine $((i + 1))"; done; echo
 for i in "${!ENGINES[@]}"; do echo "engine $((i + 1)): ${ENGINES[$i]}"; done
-for c in "key idle 48mp" "key load 48mp" "key load 100mp" "key load progressive" "term load 48mp" \
-  "term background 14000png"; do
+CASES=${CASES:-"key idle 48mp,key load 48mp,key load 100mp,key load progressive,key load 100mp-progressive,\
+term load 48mp,term load 100mp-progressive,term background 14000png"}
+IFS=, read -r -a CASE_LIST <<<"$CASES"
+for c in "${CASE_LIST[@]}"; do
   set -- $c
   case $3 in
     48mp) item=$PICS/48mp.jpg ;;
     100mp) item=$PICS/100mp.jpg ;;
+    100mp-progressive) item=$PICS/100mp-progressive.jpg ;;
     14000png) item=$PICS/14000.png ;;
     *) item=$ELEPHANTS ;;
   esac
@@ -76,6 +85,7 @@ for c in "key idle 48mp" "key load 48mp" "key load 100mp" "key load progressive"
   for e in "${ENGINES[@]}"; do
     for _ in $(seq "$RUNS"); do one "$e" "$item" "$1" "$2"; done >"$WORK/runs"
     printf '%10s /%6s ms' "$(cut -d' ' -f1 "$WORK/runs" | median)" "$(cut -d' ' -f2 "$WORK/runs" | median)"
+    [ -n "${PERCENTILES:-}" ] && printf ' (process p90/max %s)' "$(cut -d' ' -f2 "$WORK/runs" | p90_max)"
   done
   echo
 done

@@ -105,6 +105,8 @@ std::vector<Picture> pictures() {
       {"baseline JPEG 6000x4000", (kDir / "base-6000x4000.jpg").string(),
        "-resize 6000x4000! -interlace none -quality 90"},
       {"progressive JPEG 5640x3172", kElephants, ""},
+      {"progressive JPEG 6000x4000", (kDir / "prog-6000x4000.jpg").string(),
+       "-resize 6000x4000! -interlace JPEG -quality 90"},
       {"baseline JPEG 7680x4320", (kDir / "base-7680x4320.jpg").string(),
        "-resize 7680x4320! -interlace none -quality 90"},
       {"baseline JPEG 8000x6000", (kDir / "base-8000x6000.jpg").string(),

@@ -134,6 +134,8 @@ void InflatedBytes::inflateTo(std::int64_t n, std::int64_t keepFrom) {
   }
 }
 
+void InflatedBytes::readsForward() { window_ = std::min(window_, std::max(kForwardWindow, 4 * kInflateStep)); }
+
 void InflatedBytes::makeRoom(std::int64_t n) {
   if (n <= capacity_) return;
   // Once, as large as the window or the whole entry, whichever is smaller:

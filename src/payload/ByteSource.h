@@ -11,7 +11,8 @@
 //                  holds a window of the inflated bytes (a whole entry when
 //                  it fits): a reader that goes back behind the window makes
 //                  the stream start again, so a stream that claims gigabytes
-//                  costs a window, whatever it holds.
+//                  costs a window, whatever it holds. A reader that says it
+//                  reads forward (a JPEG's) costs a small one.
 //
 // Reads are by position. A source is used by one thread at a time.
 #include <algorithm>
@@ -52,6 +53,10 @@ class ByteSource {
   // While set, a source that works between reads (inflating) looks at
   // `cancel` as it goes and fails once it is set; null stops looking.
   virtual void watch(const std::atomic<bool>* cancel) { (void)cancel; }
+  // From here on the reader reads forward, never further back than its
+  // last read: a source that keeps what was read, for readers that go
+  // back, may keep little. Reading back still works, only slower.
+  virtual void readsForward() {}
 };
 
 class FileBytes final : public ByteSource {
@@ -93,6 +98,9 @@ class InflatedBytes final : public ByteSource {
   }
   [[nodiscard]] const std::string& name() const override { return name_; }
   void watch(const std::atomic<bool>* cancel) override { cancel_ = cancel; }
+  // The window shrinks to kForwardWindow.
+  void readsForward() override;
+  static constexpr std::int64_t kForwardWindow = std::int64_t(1) << 20;
 
   // The inflated bytes held in memory.
   [[nodiscard]] std::int64_t held() const { return held_; }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "payload/LeftoverFiles.h"
 #include "payload/PayloadError.h"
 
 namespace lantern::payload {
@@ -19,8 +20,7 @@ constexpr std::size_t kChunk = 512 * 1024;
 class OutputFile {
  public:
   explicit OutputFile(const std::filesystem::path& target) : target_(target) {
-    tempPath_ = target.string() + ".XXXXXX";
-    fd_ = ::mkostemp(tempPath_.data(), O_CLOEXEC);
+    fd_ = createBesideFile(target, tempPath_);
     if (fd_ < 0) throw PayloadError("cannot create " + tempPath_ + ": " + std::strerror(errno));
   }
   ~OutputFile() {

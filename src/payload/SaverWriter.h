@@ -7,7 +7,8 @@
 //
 // The saver is written to a new file beside `outPath` and renamed into place
 // on success (mode 0755); on failure writeSaver throws PayloadError and no
-// file of the call remains.
+// file of the call remains. A writer killed midway leaves its new file,
+// unlocked (LeftoverFiles.h).
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -6,14 +6,38 @@
 // row before its first use, page fault by page fault; fresh pages are zero
 // already. And a file cut short, or one whose header claims more than its
 // scans hold, costs only the rows its scans wrote: rows never written are
-// read from one spare row of zeros. Everything else stays with libjpeg's
-// manager.
+// read from one spare row of zeros.
+//
+// A component decoded to 1 x 1 or 2 x 2 pixels a block (a picture shrunk
+// 8 or 4 times, or its colour planes) keeps less (CoefficientsKept): the
+// first coefficient of each block, which is all a 1 x 1 transform reads,
+// or the top-left 2 x 2 (libjpeg's 2 x 2 transform also reads a few of the
+// higher ones, whose share of a pixel is small: pixels may differ from its
+// own by a few levels). Of the others, one bit each says whether it is
+// non-zero, which is all a later scan refining it reads. Whole blocks then
+// exist only for the rows the decoder works on. Larger transforms keep
+// every coefficient, and pixels exactly as libjpeg's. Everything else stays
+// with libjpeg's manager.
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
 #include <jpeglib.h>
 
 namespace lantern {
+
+// The coefficients of a block (natural order, row by row) kept for an
+// inverse transform to scaledSize x scaledSize pixels: the top-left
+// scaledSize x scaledSize at 1 and 2, all 64 at any other size.
+struct CoefficientsKept {
+  int count = 64;
+  std::array<std::uint8_t, 64> at{};
+  std::uint64_t dropped = 0;  // a bit for each coefficient not kept
+
+  [[nodiscard]] bool whole() const { return count == 64; }
+};
+[[nodiscard]] CoefficientsKept coefficientsKept(int scaledSize);
 
 class JpegCoefficients {
  public:

@@ -177,6 +177,7 @@ Size readJpegSize(payload::ByteSource& bytes) {
 
 Size decodeJpeg(payload::ByteSource& bytes, PictureRows& rows, int denominator,
                 std::int64_t maxPixels, DamagedData damaged) {
+  bytes.readsForward();  // libjpeg reads block after block, skipping only ahead
   Session s(bytes, damaged);
   // Nothing with a destructor lives between here and the decoder calls, so
   // the jump back from onJpegError skips no cleanup.

@@ -27,6 +27,7 @@ class RangeBytes final : public payload::ByteSource {
   }
   [[nodiscard]] const std::string& name() const override { return whole_.name(); }
   void watch(const std::atomic<bool>* cancel) override { whole_.watch(cancel); }
+  void readsForward() override { whole_.readsForward(); }
 
  private:
   payload::ByteSource& whole_;

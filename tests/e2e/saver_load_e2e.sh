@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A key, and SIGTERM, while a 48-megapixel picture loads: the saver ends at
-# once with status 0 and leaves no temporary file. The first item (red,
+# A key, and SIGTERM, while a 48-megapixel picture loads, and while a
+# progressive 100-megapixel one does: the saver ends at once with status 0
+# and leaves no temporary file. The first item (red,
 # stored compressed) shows directly; one second later the big item (stored
 # plain) starts loading unscaled (the whole picture is decoded); the trace
 # line of its entry says when. Pictures are decoded where they lie in the
@@ -18,15 +19,26 @@ vips gaussnoise "$WORK/big.jpg[Q=90]" 8000 6000 --mean 128 --sigma 40 || fail "v
   --set Seconds=1 --set DisplayOrder=0 --set Stretch=2 --string Effect= \
   --set ExitKeyboard=1 --set BackColor1=#000000 \
   --item "$WORK/red.png" --item-set compress=yes --item "$WORK/big.jpg" --item-set compress=no || fail "lanternslide-pack failed"
+# Progressive, 11600 x 8720 of blurred colour noise (15 MB), fitted to the
+# screen: decoded at an eighth, its scans read one by one.
+vips gaussnoise "$WORK/noise.v" 1450 1090 --mean 128 --sigma 50 || fail "vips failed"
+vips colourspace "$WORK/noise.v" "$WORK/noise-rgb.v" srgb || fail "vips failed"
+vips resize "$WORK/noise-rgb.v" "$WORK/progressive.jpg[Q=85,interlace=true]" 8 --kernel linear || fail "vips failed"
+rm -f "$WORK"/noise*.v
+"$LS_PACK" --engine "$LANTERNSLIDE" -o "$WORK/saver-progressive" \
+  --set Seconds=1 --set DisplayOrder=0 --set Stretch=0 --string Effect= \
+  --set ExitKeyboard=1 --set BackColor1=#000000 \
+  --item "$WORK/red.png" --item-set compress=yes --item "$WORK/progressive.jpg" --item-set compress=no ||
+  fail "lanternslide-pack failed"
 
 # The second extraction of the run (the big item's) has been traced.
 big_item_loading() { [ "$(grep -c '^Loading from' "$WORK/trace")" -ge 2 ]; }
 
-# run_until_loading: starts the saver and returns once the big item's
-# extraction has been traced (its load has begun); sets SAVER.
+# run_until_loading SAVER_FILE: starts the saver and returns once the big
+# item's extraction has been traced (its load has begun); sets SAVER.
 run_until_loading() {
   : >"$WORK/trace"
-  LANTERNSLIDE_TRACE="$WORK/trace" spawn "$WORK/saver" /s
+  LANTERNSLIDE_TRACE="$WORK/trace" spawn "$1" /s
   SAVER=$!
   wait_for pixel_is 320 240 FF0000 || fail "the first picture did not show"
   wait_for big_item_loading || fail "the big item never started loading"
@@ -35,23 +47,25 @@ run_until_loading() {
 
 ms() { date +%s%3N; }
 
-run_until_loading
-start=$(ms)
-xdotool key space
-status=0
-wait_exit "$SAVER" || status=$?
-echo "key to exit while loading: $(($(ms) - start)) ms"
-[ "$status" -eq 0 ] || fail "a key during the load: status $status"
-temp_folder_empty || fail "temporary files left: $(ls -A "$XDG_RUNTIME_DIR/lanternslide")"
+for saver in saver saver-progressive; do
+  run_until_loading "$WORK/$saver"
+  start=$(ms)
+  xdotool key space
+  status=0
+  wait_exit "$SAVER" || status=$?
+  echo "$saver: key to exit while loading: $(($(ms) - start)) ms"
+  [ "$status" -eq 0 ] || fail "$saver: a key during the load: status $status"
+  temp_folder_empty || fail "$saver: temporary files left: $(ls -A "$XDG_RUNTIME_DIR/lanternslide")"
 
-run_until_loading
-start=$(ms)
-kill -TERM "$SAVER"
-status=0
-wait_exit "$SAVER" || status=$?
-echo "SIGTERM to exit while loading: $(($(ms) - start)) ms"
-[ "$status" -eq 0 ] || fail "SIGTERM during the load: status $status"
-temp_folder_empty || fail "temporary files left: $(ls -A "$XDG_RUNTIME_DIR/lanternslide")"
+  run_until_loading "$WORK/$saver"
+  start=$(ms)
+  kill -TERM "$SAVER"
+  status=0
+  wait_exit "$SAVER" || status=$?
+  echo "$saver: SIGTERM to exit while loading: $(($(ms) - start)) ms"
+  [ "$status" -eq 0 ] || fail "$saver: SIGTERM during the load: status $status"
+  temp_folder_empty || fail "$saver: temporary files left: $(ls -A "$XDG_RUNTIME_DIR/lanternslide")"
+done
 
 # The big item first (stored compressed): its load begins before the window
 # is made and mapped, and runs on meanwhile. SIGTERM at its first trace

@@ -111,6 +111,28 @@ TEST_F(ByteSourceTest, AnEntryLargerThanTheWindowIsReadInAnyOrder) {
   EXPECT_LE(s.held(), 2 * window);
 }
 
+// A reader that says it reads forward (after a look at the head, as a
+// picture's size is read first) is served by a small window; going back
+// still gives the right bytes.
+TEST_F(ByteSourceTest, AForwardReaderIsServedByASmallWindow) {
+  const Bytes raw = sampleBytes(12'000'000, 5);
+  const Bytes packed = deflated(raw);
+  InflatedBytes s(fileWith(packed), {100, Storage::Compressed, std::int64_t(packed.size()), std::int64_t(raw.size())},
+                  ExtractBudget::kDefaultCap);
+  Bytes block(64 * 1024);
+  ASSERT_EQ(s.readAt(0, block), block.size());
+  s.readsForward();
+  std::int64_t most = 0;
+  for (std::int64_t at = 0; at < std::int64_t(raw.size()); at += std::int64_t(block.size())) {
+    const std::size_t n = s.readAt(at, block);
+    ASSERT_TRUE(std::equal(block.begin(), block.begin() + std::ptrdiff_t(n), raw.begin() + at)) << at;
+    most = std::max(most, s.held());
+  }
+  EXPECT_LE(most, InflatedBytes::kForwardWindow + (256 << 10));
+  ASSERT_EQ(s.readAt(1000, block), block.size());
+  EXPECT_TRUE(std::equal(block.begin(), block.end(), raw.begin() + 1000));
+}
+
 // A raw size larger than the stream ends with the stream; a smaller one cuts
 // the bytes there; a stream that needs more than the cap fails once its
 // bytes would pass it, and one that is damaged fails where the damage is

@@ -11,6 +11,8 @@
 
 #include "PictureFixtures.h"
 #include "TestApplication.h"
+#include "core/Fit.h"
+#include "payload/ByteSource.h"
 #include "show/Blend.h"
 #include "show/JpegDecoder.h"
 #include "show/PictureLoader.h"
@@ -424,8 +426,21 @@ Bitmap32 libjpegDecode(const std::string& bytes, int denominator) {
   return out;
 }
 
-// A progressive JPEG holds every coefficient until its last scan: whole or
-// cut short, at full size or scaled, it decodes as libjpeg decodes it.
+// The largest difference of a colour channel between two pictures of one size.
+int largestChannelDifference(const Bitmap32& a, const Bitmap32& b) {
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      for (int shift : {0, 8, 16})
+        most = std::max(most, std::abs(int((a.pixel(x, y) >> shift) & 0xFF) - int((b.pixel(x, y) >> shift) & 0xFF)));
+  return most;
+}
+
+// A progressive JPEG holds its coefficients until its last scan: whole or
+// cut short, at full size or halved, it decodes as libjpeg decodes it. A
+// quarter or an eighth keeps only the low coefficients its small transforms
+// mostly read: its pixels stay near libjpeg's (16 levels at most for this
+// pattern of nearly noise).
 TEST_F(PictureLoaderTest, ProgressiveJpegsDecodeAsLibjpegDecodesThem) {
   const Size own{61, 47};
   const std::string whole = testing::progressiveJpegBytes(
@@ -433,14 +448,72 @@ TEST_F(PictureLoaderTest, ProgressiveJpegsDecodeAsLibjpegDecodesThem) {
   ASSERT_NE(whole.find("\xFF\xC2"), std::string::npos);  // a progressive frame
   for (const std::string& bytes : {whole, whole.substr(0, whole.size() * 2 / 3)}) {
     const fs::path file = write("progressive.jpg", bytes);
-    for (const int denominator : {1, 2}) {
+    for (const int denominator : {1, 2, 4, 8}) {
       SCOPED_TRACE(std::to_string(bytes.size()) + " bytes at 1/" + std::to_string(denominator));
       Bitmap32 out;
-      const Size drawn = denominator == 1 ? Size{} : Size{own.width / 2, own.height / 2};
+      const Size drawn = denominator == 1 ? Size{} : Size{own.width / denominator, own.height / denominator};
       EXPECT_EQ(PictureLoader().load(file, out, drawn), own);
-      EXPECT_TRUE(out == libjpegDecode(bytes, denominator));
+      const Bitmap32 libjpeg = libjpegDecode(bytes, denominator);
+      ASSERT_EQ(out.size(), libjpeg.size());
+      if (denominator <= 2) EXPECT_TRUE(out == libjpeg);
+      else EXPECT_LE(largestChannelDifference(out, libjpeg), 20);  // 16 at most for this near-noise
     }
   }
+}
+
+// A photo of 6000 x 4000 as a camera might give it: a sky and a ground of
+// gradients, a sun, houses with windows, and sensor noise.
+Pixel photoPixel(int x, int y) {
+  const auto noise = int((std::uint32_t(x) * 2654435761u ^ std::uint32_t(y) * 40503u) >> 27) - 16;
+  int r = 0, g = 0, b = 0;
+  if (y < 2600) {  // the sky, lighter towards the horizon
+    r = 90 + y / 30;
+    g = 140 + y / 40;
+    b = 230 - y / 60;
+  } else {  // a field, darker nearer
+    r = 70 + (x / 40) % 20;
+    g = 150 - (y - 2600) / 15;
+    b = 40;
+  }
+  const int dx = x - 4500, dy = y - 900;
+  if (dx * dx + dy * dy < 300 * 300) r = 255, g = 235, b = 160;
+  for (int house = 0; house < 5; ++house) {
+    const int left = 400 + house * 1050, top = 1900 + (house % 3) * 150;
+    if (x >= left && x < left + 800 && y >= top && y < 3000) {
+      const bool window = (x - left) % 200 > 60 && (x - left) % 200 < 140 && (y - top) % 250 > 80 && (y - top) % 250 < 170;
+      r = window ? 250 : 160 + house * 15;
+      g = window ? 230 : 80 + house * 10;
+      b = window ? 120 : 60;
+    }
+  }
+  const auto channel = [&](int v) { return Pixel(std::clamp(v + noise, 0, 255)); };
+  return 0xFF000000u | channel(r) << 16 | channel(g) << 8 | channel(b);
+}
+
+// A 24-megapixel progressive photo fitted to a 1920 x 1080 screen is decoded
+// at a half, where every coefficient is kept: it composes as libjpeg's own
+// decode of the whole file (handed to the loader losslessly, so that both
+// take the same way from decoded rows to the screen) composes.
+TEST_F(PictureLoaderTest, AProgressivePhotoComposesAsLibjpegsDecodeComposes) {
+  const Size own{6000, 4000}, screen{1920, 1080};
+  const std::string bytes = testing::progressiveJpegBytes(own, photoPixel);
+  const Bitmap32 half = libjpegDecode(bytes, 2);
+  ASSERT_EQ(half.size(), (Size{3000, 2000}));
+  const Rect r = FitRect(screen.width, screen.height, own.width, own.height);
+  // As the show draws an item: the part of it that shows, then blended.
+  const auto compose = [&](const fs::path& file, PictureFormat format) {
+    payload::FileBytes source(file.string());
+    PicturePart part;
+    PictureLoader().load(source, format, part, r.size(), ShownPart{Rect::fromSize(r.size())});
+    Bitmap32 composite(screen.width, screen.height, 0xFF203040);
+    BlendPicture(part, composite, r);
+    return composite;
+  };
+  const Bitmap32 ours = compose(write("photo.jpg", bytes), PictureFormat::Jpeg);
+  const Bitmap32 theirs = compose(
+      write("half.png", testing::pngBytes(half.size(), [&](int x, int y) { return half.pixel(x, y); }, false, true)),
+      PictureFormat::Png);
+  EXPECT_LE(largestChannelDifference(ours, theirs), 1);
 }
 
 TEST_F(PictureLoaderTest, TruncatedJpegStillDecodes) {

@@ -2,7 +2,9 @@
 // A process of its own: the peak resident size (getrusage) counts only
 // what these cases did.
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <malloc.h>
+#include <sys/wait.h>
 #include <png.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include "settings/SettingsTable.h"
 #include "show/Background.h"
 #include "show/PictureLoader.h"
+#include "core/Fit.h"
 #include "show/Placement.h"
 #include "show/ShowBackground.h"
 #include "wallpaper/WallpaperFile.h"
@@ -372,6 +375,52 @@ TEST_F(PictureMemory, HostileTiffHeadersFailWithoutALargeAllocation) {
   EXPECT_LT(peakKiB(), kBoundKiB);
 }
 
+// A side.width x side.height progressive JPEG written in a child process
+// (the encoder holds every coefficient of the picture, which would count
+// in this process's peak), of grey levels from `level`: by the usual scans,
+// or with dcOnly by one scan of each block's first coefficient.
+void writeProgressiveJpeg(const fs::path& path, Size side, int (*level)(int x, int y), bool dcOnly = false) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) _exit(1);
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, f);
+    cinfo.image_width = JDIMENSION(side.width);
+    cinfo.image_height = JDIMENSION(side.height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_simple_progression(&cinfo);
+    jpeg_scan_info dc{3, {0, 1, 2, 0}, 0, 0, 0, 0};
+    if (dcOnly) {
+      cinfo.scan_info = &dc;
+      cinfo.num_scans = 1;
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(side.width) * 3);
+    for (int y = 0; y < side.height; ++y) {
+      for (int x = 0; x < side.width; ++x) {
+        const int v = level(x, y);
+        row[std::size_t(x) * 3] = JSAMPLE(v);
+        row[std::size_t(x) * 3 + 1] = JSAMPLE(255 - v);
+        row[std::size_t(x) * 3 + 2] = JSAMPLE(v / 2);
+      }
+      JSAMPROW r = row.data();
+      jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    _exit(std::fclose(f) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 // The show's full-size paths: a background picture tiled, and an item
 // centred unscaled, larger than the window.
 class FullSizeMemory : public testing::ShowFixture {
@@ -504,6 +553,55 @@ TEST_F(PictureMemory, AZlibBombEntryFailsWithinItsCap) {
       payload::openEntryBytes(bmpSaver.string(), bmpEntry, {std::int64_t(48) << 20, 0});
   Bitmap32 out;
   EXPECT_THROW(loader.load(*bytes, PictureFormat::Bmp, out, {1080, 1080}), PictureError);
+  EXPECT_LT(peakKiB(), kBoundKiB);
+}
+
+// Large progressive JPEGs on a 1366 x 768 screen, as an item fitted to it
+// and as the background stretched over it: a 16000 x 12000 picture of
+// gradients, a flat 14000 x 14000 one and one of 14000 x 14000 holding only
+// each block's first coefficient. Each is decoded at an eighth and keeps no more than
+// that needs, where all their coefficients came to over 600 MB.
+TEST_F(FullSizeMemory, LargeProgressiveJpegsCostTheirDrawnSize) {
+  constexpr Size kScreen{1366, 768};
+  struct Case {
+    const char* name;
+    Size side;
+    int (*level)(int, int);
+    bool dcOnly;
+  };
+  const Case cases[] = {
+      {"gradient.jpg", {16000, 12000}, [](int x, int y) { return (x / 63 + y / 47) & 0xFF; }, false},
+      {"flat.jpg", {kClaimed, kClaimed}, [](int, int) { return 90; }, false},
+      {"dc-only.jpg", {kClaimed, kClaimed}, [](int x, int y) { return (x / 512 + y / 512) * 9 & 0xFF; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir() / c.name;
+    writeProgressiveJpeg(file, c.side, c.level, c.dcOnly);
+    const PictureLoader loader;
+    const Rect fit = FitRect(kScreen.width, kScreen.height, c.side.width, c.side.height);
+    const Size fitted{fit.width(), fit.height()};
+    {
+      Bitmap32 shown;
+      EXPECT_EQ(loader.load(file, shown, fitted), c.side);
+      EXPECT_EQ(shown.size(), keptSize({c.side.width / 8, c.side.height / 8}, fitted));
+      if (std::string(c.name) == "flat.jpg") {
+        EXPECT_NEAR(int((shown.pixel(10, 10) >> 16) & 0xFF), 90, 2);
+      }
+    }
+
+    payload::SaverContent content;
+    content.header.BackPictureMode = int(BackPictureMode::Stretch);
+    content.header.BackPictureExt = ".jpg";
+    content.backPicture.file = file;
+    content.items.push_back(item(file, ".jpg"));
+    const payload::Payload p = buildAndRead(content);
+    const ShowSetup setup = showSetupOf(p, settings::defaultsFromPayload(p.header, p.extra));
+    ShowBackground background(loader, setup.background);
+    background.paintAtRead(setup.files, kScreen);
+    EXPECT_EQ(background.bitmap().size(), kScreen);
+    fs::remove(file);
+  }
   EXPECT_LT(peakKiB(), kBoundKiB);
 }
 

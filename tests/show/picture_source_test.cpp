@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "PictureFixtures.h"
 #include "TestApplication.h"
 #include "payload/ByteSource.h"
 #include "show/PictureLoader.h"
@@ -207,15 +208,18 @@ TEST_F(PictureSourceTest, ARawSizeThatLiesDecodesLikeTheFileCutThere) {
   }
 }
 
-// Sets the cancel flag once the decoder has read past half the bytes.
+// Sets the cancel flag once the decoder has read past half the bytes, and
+// counts the reads that came after.
 class CancellingSource final : public payload::ByteSource {
  public:
   CancellingSource(payload::ByteSource& inner, std::atomic<bool>& cancel, std::int64_t at)
       : inner_(inner), cancel_(cancel), at_(at) {}
   std::size_t readAt(std::int64_t position, std::span<std::uint8_t> out) override {
+    if (cancel_) ++readsAfterCancel;
     if (position >= at_) cancel_ = true;
     return inner_.readAt(position, out);
   }
+  int readsAfterCancel = 0;
   bool holds(std::int64_t n) override { return inner_.holds(n); }
   std::int64_t size() override { return inner_.size(); }
   [[nodiscard]] std::int64_t claimedSize() const override { return inner_.claimedSize(); }
@@ -228,23 +232,43 @@ class CancellingSource final : public payload::ByteSource {
   std::int64_t at_;
 };
 
+// A JPEG stops within the block of bytes it was decoding when the flag was
+// set: a progressive one in the middle of its scans too, at full size and
+// at an eighth.
 TEST_F(PictureSourceTest, ALoadCancelledWhileItReadsAStreamStops) {
   const PictureLoader loader;
-  for (const auto& [name, qtFormat, format] :
-       {std::tuple{"p.jpg", "jpeg", PictureFormat::Jpeg}, std::tuple{"p.png", "png", PictureFormat::Png},
-        std::tuple{"p.tif", "tiff", PictureFormat::Tiff}}) {
-    SCOPED_TRACE(name);
-    const fs::path file = dir_ / name;
-    ASSERT_TRUE(gradient(1200, 900).save(QString::fromStdString(file.string()), qtFormat));
-    const Bytes raw = readFile(file);
+  const Bytes progressive = testing::progressiveJpegBytes({1600, 1200}, [](int x, int y) {
+    const auto h = std::uint32_t(x * 73856093) ^ std::uint32_t(y * 19349663);
+    return 0xFF000000u | Pixel(h * 2654435761u >> 8);
+  });
+  struct Case {
+    const char* name;
+    const char* qtFormat;  // null: the bytes are given
+    PictureFormat format;
+    Size drawn;
+  };
+  for (const Case& c : {Case{"p.jpg", "jpeg", PictureFormat::Jpeg, {}}, Case{"p.png", "png", PictureFormat::Png, {}},
+                        Case{"p.tif", "tiff", PictureFormat::Tiff, {}},
+                        Case{"progressive.jpg", nullptr, PictureFormat::Jpeg, {}},
+                        Case{"progressive.jpg", nullptr, PictureFormat::Jpeg, {200, 150}}}) {
+    SCOPED_TRACE(std::string(c.name) + " drawn " + std::to_string(c.drawn.width));
+    Bytes raw = progressive;
+    if (c.qtFormat) {
+      const fs::path file = dir_ / c.name;
+      ASSERT_TRUE(gradient(1200, 900).save(QString::fromStdString(file.string()), c.qtFormat));
+      raw = readFile(file);
+    }
     const Entries entries(dir_ / "saver", raw);
     const std::unique_ptr<payload::ByteSource> bytes = entries.compressed();
     std::atomic<bool> cancel{false};
     CancellingSource source(*bytes, cancel, std::int64_t(raw.size()) / 2);
     Bitmap32 out;
-    EXPECT_THROW(loader.load(source, format, out, {}, PictureUse::Picture, &cancel), LoadCancelled);
+    EXPECT_THROW(loader.load(source, c.format, out, c.drawn, PictureUse::Picture, &cancel), LoadCancelled);
     EXPECT_TRUE(cancel.load());
     EXPECT_TRUE(out.isEmpty());
+    if (c.format == PictureFormat::Jpeg) {
+      EXPECT_EQ(source.readsAfterCancel, 0);
+    }
   }
 }
 

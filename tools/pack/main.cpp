@@ -29,6 +29,7 @@
 #include "Version.h"
 #include "payload/EntrySource.h"
 #include "payload/Extract.h"
+#include "payload/LeftoverFiles.h"
 #include "payload/PayloadError.h"
 #include "payload/PayloadReader.h"
 #include "settings/SettingsInspect.h"
@@ -315,6 +316,16 @@ int build(const pack::PackJob& job, const BuildOptions& options) {
     std::fprintf(stderr, "%s: warning: %s\n", g_program.c_str(), w.c_str());
   const auto inputs = inputsOf(content, enginePath, options.manifests);
   refuseOutputAmongInputs(*job.output, inputs);
+
+  // What killed runs of this tool left beside the output: its half-written
+  // savers, which no one will finish.
+  const std::vector<std::string> leftovers = payload::removeLeftovers(*job.output, std::chrono::minutes(1));
+  if (!leftovers.empty()) {
+    std::string names;
+    for (const std::string& n : leftovers) names += (names.empty() ? "" : ", ") + n;
+    std::fprintf(stderr, "%s: removed %zu partial file%s of earlier runs that were stopped: %s\n", g_program.c_str(),
+                 leftovers.size(), leftovers.size() == 1 ? "" : "s", names.c_str());
+  }
 
   std::int64_t bytes = sizeOf(engine.data);
   for (const auto& [what, file] : inputs)

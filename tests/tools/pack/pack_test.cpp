@@ -4,6 +4,12 @@
 // failures for bad input that leave the user's files as they were.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <elf.h>
 #include <unistd.h>
 
@@ -704,4 +710,58 @@ TEST_F(PackTool, VideoAndMusicFilesPeopleHaveArePacked) {
 }
 
 }  // namespace
+// A run killed while it writes leaves its half-written saver beside the
+// output; the next run removes it once it is a minute old, and says so. A
+// file of that name still being written (its lock held), a newer one, and
+// files of other names stay.
+TEST_F(PackTool, PartialSaversOfKilledRunsAreRemovedByTheNextRun) {
+  Bytes noise(48 << 20);
+  std::uint32_t x = 12345;
+  for (auto& b : noise) b = std::uint8_t((x = x * 1103515245u + 12345u) >> 24);
+  writeBytes(dir() / "big.mid", noise);
+  const std::string out = path("out.scr");
+  std::vector<std::string> argv{LS_PACK_TOOL, "--engine", engine_.string(), "-o", out, "--no-check", path("red.png"),
+                                "--music", path("big.mid")};
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, LS_PACK_TOOL, nullptr, nullptr, args.data(), environ), 0);
+  auto partial = [&]() -> std::optional<fs::path> {
+    for (const auto& f : fs::directory_iterator(dir()))
+      if (f.path().filename().string().rfind("out.scr.", 0) == 0 && f.file_size() > (1 << 20)) return f.path();
+    return std::nullopt;
+  };
+  std::optional<fs::path> left;
+  for (int i = 0; i < 2000 && !left; ++i) {
+    left = partial();
+    if (!left) ::usleep(5000);
+  }
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(left) << "no partial file seen while writing";
+  ASSERT_TRUE(fs::exists(*left));
+  EXPECT_FALSE(fs::exists(out));
+
+  // An hour old: the killed run's file and one whose writer still holds its lock.
+  const fs::path busy = dir() / "out.scr.Busy01", fresh = dir() / "out.scr.Fresh1", other = dir() / "out.scr.bak";
+  for (const fs::path& p : {busy, fresh, other}) writeBytes(p, bytesOf("partial"));
+  const int busyFd = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(busyFd, LOCK_EX), 0);
+  const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const fs::path& p : {*left, busy, other}) fs::last_write_time(p, hourAgo);
+
+  const PackRun r = runPack({"--engine", engine_.string(), "-o", out, path("red.png")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("removed 1 partial file of earlier runs that were stopped: " + left->filename().string()),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(fs::exists(*left));
+  for (const fs::path& p : {busy, fresh, other}) EXPECT_TRUE(fs::exists(p)) << p;
+  EXPECT_TRUE(fs::exists(out));
+  ::close(busyFd);
+}
+
 }  // namespace lantern::pack

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Peak memory of a whole saver process (/usr/bin/time) whose payload holds a
-# 14000 x 14000 PNG: as the background picture, tiled and stretched, under
-# a small item, and as the one item itself, under Xvfb 1920x1080, paired for
-# one or two engines (e.g. this build against an older one):
+# Peak memory of a whole saver process (/usr/bin/time, the kernel's high
+# water mark) whose payload holds one large picture: as the background
+# picture, tiled and stretched, under a small item, and as the one item
+# itself, under Xvfb, paired for one or two engines (e.g. this build against
+# an older one):
 #
-#   bench/saver_big_png_memory.sh BUILD_DIR [OTHER_ENGINE]
+#   bench/saver_picture_memory.sh BUILD_DIR [OTHER_ENGINE]
+#
+# PICTURE names the picture (default: a 14000 x 14000 PNG made here),
+# SCREEN the screen's size (default 1920x1080), CASES the cases (default
+# "tile stretch item"). E.g. a large progressive JPEG on a small screen:
+#
+#   build/bench/progressive_jpeg /tmp/p.jpg 16000 12000 noise
+#   PICTURE=/tmp/p.jpg SCREEN=1366x768 CASES="stretch item" bench/saver_picture_memory.sh build
 #
 # The saver runs until its first picture has been on the screen for a
-# second (the screen's centre neither black nor the blue of its window),
-# then a key ends it. Prints the median of RUNS
-# runs (default 3) per case: the peak resident size in MB and the seconds
-# from the start to the key (one of them the picture's).
+# second (the screen's centre neither black nor the blue of its window;
+# at most 60 seconds), then a key ends it. Prints the median of RUNS runs
+# (default 3) per case: the peak resident size in MB and the seconds from
+# the start to the key (one of them the picture's).
 set -euo pipefail
 BUILD=${1:?BUILD_DIR}
 ENGINES=("$BUILD/bin/lanternslide")
@@ -20,14 +28,19 @@ PACK="$BUILD/tools/pack/lanternslide-pack"
 EXIT_PROBE="$BUILD/bench/saver_exit_probe"
 PROBE="$BUILD/tests/e2e/x11_probe"
 PICS=/tmp/lanternslide-big-png-bench
+SCREEN=${SCREEN:-1920x1080}
+CASES=${CASES:-tile stretch item}
 mkdir -p "$PICS"
 # A grey ramp in colour: a real picture of 196 megapixels in a few MB.
-[ -e "$PICS/14000.png" ] || vips colourspace "$(vips grey "$PICS/ramp.v" 14000 14000 --uchar && echo "$PICS/ramp.v")" \
-  "$PICS/14000.png" srgb
-rm -f "$PICS/ramp.v"
+if [ -z "${PICTURE:-}" ]; then
+  PICTURE=$PICS/14000.png
+  [ -e "$PICTURE" ] || vips colourspace "$(vips grey "$PICS/ramp.v" 14000 14000 --uchar && echo "$PICS/ramp.v")" \
+    "$PICTURE" srgb
+  rm -f "$PICS/ramp.v"
+fi
 [ -e "$PICS/red.png" ] || convert -size 64x48 xc:#ff0000 "$PICS/red.png"
 
-source "$(dirname "$0")/xvfb_work.sh" 1920x1080
+source "$(dirname "$0")/xvfb_work.sh" "$SCREEN"
 
 now() { date +%s%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
@@ -38,9 +51,9 @@ one() {
   if [ ! -e "$saver" ]; then
     local content
     case $case in
-      tile) content=(--background "$PICS/14000.png" --set BackPictureMode=0 --item "$PICS/red.png") ;;
-      stretch) content=(--background "$PICS/14000.png" --set BackPictureMode=1 --item "$PICS/red.png") ;;
-      item) content=(--item "$PICS/14000.png") ;;
+      tile) content=(--background "$PICTURE" --set BackPictureMode=0 --item "$PICS/red.png") ;;
+      stretch) content=(--background "$PICTURE" --set BackPictureMode=1 --item "$PICS/red.png") ;;
+      item) content=(--item "$PICTURE") ;;
     esac
     "$PACK" --engine "$engine" -o "$saver" --no-check --set Seconds=60 --set Stretch=0 --string Effect= \
       --set ExitKeyboard=1 --set BackColor1=#0000FF "${content[@]}" >/dev/null
@@ -50,10 +63,15 @@ one() {
   s0=$(now)
   LANTERNSLIDE_TRACE="$WORK/trace" /usr/bin/time -f %M -o "$WORK/rss" "$saver" /s &
   local timer=$!
-  until grep -q '^Loading from file' "$WORK/trace"; do sleep 0.01; done
+  until grep -q '^Loading from' "$WORK/trace"; do sleep 0.01; done
   local pid
   pid=$(pgrep -P "$timer")
-  while kill -0 "$pid" 2>/dev/null && [[ "$("$PROBE" pixels 960 540)" == @(000000|0000FF) ]]; do sleep 0.1; done
+  local centre=(${SCREEN/x/ }) waited=0
+  while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt 600 ] &&
+    [[ "$("$PROBE" pixels $((centre[0] / 2)) $((centre[1] / 2)))" == @(000000|0000FF) ]]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
   sleep 1
   local s1
   s1=$(now)
@@ -64,7 +82,7 @@ one() {
 
 printf '%-34s' "case"; for i in "${!ENGINES[@]}"; do printf '%22s' "engine $((i + 1))"; done; echo
 for i in "${!ENGINES[@]}"; do echo "engine $((i + 1)): ${ENGINES[$i]}"; done
-for c in tile stretch item; do
+for c in $CASES; do
   case $c in
     tile) printf '%-34s' "background, tiled" ;;
     stretch) printf '%-34s' "background, stretched" ;;
