@@ -540,7 +540,7 @@ void SaverSession::requestEnd(EndReason reason, int exitCode) {
 void SaverSession::formClose(EndReason reason) {
   if (closed_) return;
   closed_ = true;
-  // FormHide first: the windows leave the screen at once (the request goes
+  // The windows leave the screen first, at once (the request goes
   // out now, not when the event loop next runs), and the input filter goes
   // with them. Stopping what runs behind them can take a while.
   leaveScreen();

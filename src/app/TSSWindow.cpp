@@ -141,7 +141,7 @@ void TSSWindow::hideAll() {
 void TSSWindow::releaseSecondMonitorForm() { secondMonitorForm_.reset(); }
 
 void TSSWindow::showEvent(QShowEvent* event) {
-  // FormShow: the reference point of the mouse-move exit test.
+  // Shown: the reference point of the mouse-move exit test.
   const QPoint p = QCursor::pos();
   startCursorPos_ = {p.x(), p.y()};
   QWidget::showEvent(event);

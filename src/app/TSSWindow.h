@@ -11,7 +11,7 @@
 //
 // The window keeps its own look and placement for each mode (full screen and
 // on top, a child of a host's window, a fixed-size dialog) and remembers where
-// the cursor was when it was shown (FormShow).
+// the cursor was when it was shown.
 #include <functional>
 #include <memory>
 
@@ -56,7 +56,7 @@ class TSSWindow final : public QWidget {
   // Configuration mode: a fixed dialog of the size of the panel's area
   // (configurationPanel()), centred.
   void showAsPanel();
-  // FormHide: this window and the second monitor's.
+  // Hides this window and the second monitor's.
   void hideAll();
   void releaseSecondMonitorForm();
 

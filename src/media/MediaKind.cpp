@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "core/FileExtension.h"
+
 namespace lantern::media {
 namespace {
 
@@ -35,20 +37,12 @@ constexpr std::array kTable{
     MediaExtension{".RMI", MediaKind::Melody, false},
 };
 
-std::string upperExt(std::string_view ext) {
-  ext = ext.substr(0, ext.find('\0'));
-  std::string s(ext);
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (!s.empty() && s.front() != '.') s.insert(s.begin(), '.');
-  return s;
-}
-
 }  // namespace
 
 std::span<const MediaExtension> mediaExtensions() { return kTable; }
 
 const MediaExtension* mediaExtensionOf(std::string_view ext) {
-  const std::string e = upperExt(ext);
+  const std::string e = upperExtension(ext);
   for (const MediaExtension& row : kTable)
     if (row.ext == e) return &row;
   return nullptr;

@@ -1,5 +1,6 @@
 #include "show/PictureLoader.h"
 
+#include "core/FileExtension.h"
 #include "media/MediaKind.h"
 
 #include <QIODevice>
@@ -24,14 +25,6 @@
 
 namespace lantern {
 namespace {
-
-std::string upperExt(std::string_view ext) {
-  ext = ext.substr(0, ext.find('\0'));
-  std::string s(ext);
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (!s.empty() && s.front() != '.') s.insert(s.begin(), '.');
-  return s;
-}
 
 struct ExtRow {
   const char* ext;
@@ -189,7 +182,7 @@ ItemKind itemKindOf(std::string_view ext) {
 }
 
 PictureFormat pictureFormatOf(std::string_view ext) {
-  const std::string e = upperExt(ext);
+  const std::string e = upperExtension(ext);
   for (const ExtRow& row : kPictureExts)
     if (e == row.ext) return row.format;
   return PictureFormat::Unknown;

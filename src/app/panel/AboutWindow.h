@@ -40,7 +40,7 @@ class AboutWindow final : public QDialog {
   [[nodiscard]] QPushButton* closeButton() const { return btnClose_; }
 
  protected:
-  void showEvent(QShowEvent* event) override;  // FormShow
+  void showEvent(QShowEvent* event) override;  // runs formShow()
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
