@@ -329,8 +329,8 @@ TEST_F(PackTool, ASaverGivenAsEngineIsPackedAgainFromItsEnginePart) {
 }
 
 // The engine of the tests is built with debugging information (twenty times
-// the size of the program itself): a saver carries it without, about the
-// size `strip` makes of it, and runs.
+// the size of the program itself in the plain build): a saver carries it
+// without, about the size `strip` makes of it, and runs.
 TEST_F(PackTool, ASaverCarriesTheEngineWithoutDebuggingInformation) {
   const PackRun r = runPack({"--engine", engine_.string(), "-o", path("small.scr"), "--item", path("red.png")});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -348,8 +348,11 @@ TEST_F(PackTool, ASaverCarriesTheEngineWithoutDebuggingInformation) {
     RecordProperty("enginePart", std::to_string(enginePart));
     EXPECT_LT(enginePart, stripped + stripped / 20) << "strip(1) makes " << stripped << " bytes";
     EXPECT_LT(saverSize, stripped + stripped / 20 + payloadSize);
+  } else {
+    // Without strip(1), the plain build's proportion: a sanitizer's build
+    // keeps far more code beside its debugging information.
+    EXPECT_LT(enginePart * 4, std::int64_t(fs::file_size(engine_))) << "the engine: " << fs::file_size(engine_);
   }
-  EXPECT_LT(enginePart * 4, std::int64_t(fs::file_size(engine_))) << "the engine: " << fs::file_size(engine_);
 
   // No section of debugging information or symbols is left; the marker is.
   const PackRun sections = runPack({"-S", "-W", path("small.scr")}, "/usr/bin/readelf");
