@@ -238,7 +238,7 @@ class CancellingSource final : public payload::ByteSource {
 TEST_F(PictureSourceTest, ALoadCancelledWhileItReadsAStreamStops) {
   const PictureLoader loader;
   const Bytes progressive = testing::progressiveJpegBytes({1600, 1200}, [](int x, int y) {
-    const auto h = std::uint32_t(x * 73856093) ^ std::uint32_t(y * 19349663);
+    const auto h = std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u;
     return 0xFF000000u | Pixel(h * 2654435761u >> 8);
   });
   struct Case {
