@@ -19,7 +19,7 @@
 #include <QWidget>
 
 #include "core/Surface.h"
-#include "media/VideoPanel.h"
+#include "media/MoviePanel.h"
 #include "platform/PointerWatch.h"
 #include "platform/RawInputWatch.h"
 
@@ -27,7 +27,7 @@ namespace lantern::app {
 
 enum class RawInputScope { Anywhere, OverPanel };
 
-class PanelDisplay final : public media::VideoPanel {
+class PanelDisplay final : public media::MoviePanel {
  public:
   // panel: the saver window's hidden child (TSSWindow::panelDisplay());
   // screen: the primary view, whose size is the primary screen's.

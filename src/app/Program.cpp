@@ -67,7 +67,7 @@ int runProgram(int argc, char** argv) {
       std::fprintf(stderr, "%s: the connection to the display broke\n", program.c_str());
       payload::removeTempDir();
     });
-    session.formCreate();
+    session.start();
     if (!session.endRequested()) app.exec();
     status = session.exitCode();
   }

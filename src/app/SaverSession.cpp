@@ -65,7 +65,7 @@ SaverSession::~SaverSession() {
   if (transitions_) transitions_->stopAndWait();
 }
 
-void SaverSession::formCreate() {
+void SaverSession::start() {
   // The bitmap of Image32 has the primary screen's size (a host window's
   // size when we draw inside one; the saver start-up resizes it).
   window_->primaryView()->surface().resize(TSSWindow::primaryScreenSize());
@@ -303,7 +303,7 @@ bool SaverSession::startVideo(const std::string& file, int sizeMode) {
 }
 
 void SaverSession::mediaNotify() {
-  if (media_ && media_->mPlayNotify() && show_) show_->videoEnded();
+  if (media_ && media_->mediaEnded() && show_) show_->videoEnded();
 }
 
 void SaverSession::stopMedia() {

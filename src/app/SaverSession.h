@@ -1,5 +1,5 @@
 #pragma once
-// One run of the saver: the start-up of its mode (FormCreate), the services
+// One run of the saver: the start-up of its mode (start), the services
 // the show is handed, and the end (FormClose). TSSWindow is the window the
 // session drives; everything the modes decide lives here.
 //
@@ -47,7 +47,7 @@
 #include <QMessageBox>
 
 #include "app/CommandLine.h"
-#include "app/InputFilter.h"
+#include "app/DeactivateScrSaver.h"
 #include "app/PanelDisplay.h"
 #include "app/SaverMode.h"
 #include "app/TSSWindow.h"
@@ -109,7 +109,7 @@ class SaverSession {
   // Runs the mode's start-up. When it ends the run (a payload that cannot be
   // read, a host window that does not exist) endRequested() is true and the
   // event loop must not be entered.
-  void formCreate();
+  void start();
 
   // FormClose (once), then the event loop is asked to end.
   void requestEnd(EndReason reason, int exitCode);

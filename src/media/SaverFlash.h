@@ -14,13 +14,13 @@
 
 #include "core/Random.h"
 #include "media/FlashControl.h"
-#include "media/VideoPanel.h"
+#include "media/MoviePanel.h"
 
 namespace lantern::media {
 
 class SaverFlash {
  public:
-  SaverFlash(FlashControl& control, VideoPanel& panel, Random& rng)
+  SaverFlash(FlashControl& control, MoviePanel& panel, Random& rng)
       : control_(control), panel_(panel), rng_(rng) {}
 
   // Throws FlashError (no module), SwfError (no movie header) or what the
@@ -33,7 +33,7 @@ class SaverFlash {
 
  private:
   FlashControl& control_;
-  VideoPanel& panel_;
+  MoviePanel& panel_;
   Random& rng_;
   bool loaded_ = false;
 };

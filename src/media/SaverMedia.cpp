@@ -19,7 +19,7 @@ void removeFile(const std::string& path) {
 }  // namespace
 
 SaverMedia::SaverMedia(MediaPlayer& player, MelodySource melodies, PlaylistSettings settings,
-                       int itemCount, Random& rng, VideoPanel& panel)
+                       int itemCount, Random& rng, MoviePanel& panel)
     : player_(player),
       melodies_(std::move(melodies)),
       settings_(settings),
@@ -33,7 +33,7 @@ void SaverMedia::startMusic() {
   if (settings_.mute) return;
   try {
     if (settings_.shuffle)
-      mPlayNotify();
+      mediaEnded();
     else
       loadMelody(state_.currentMelody);
   } catch (const std::exception& e) {
@@ -58,7 +58,7 @@ void SaverMedia::loadMelody(int index) {
   }
 }
 
-bool SaverMedia::mPlayNotify() {
+bool SaverMedia::mediaEnded() {
   if (stopped_) return false;
   const NotifyValue value = player_.notifyValue();
   // A video that breaks off with an error ends like one that played to its

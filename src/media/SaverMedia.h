@@ -2,7 +2,7 @@
 // The saver's music and video clips on the one media player.
 //
 //   SaverMedia media(player, melodies, settings, itemCount, rng, panel);
-//   player.setNotifyHandler([&] { if (media.mPlayNotify()) show.videoEnded(); });
+//   player.setNotifyHandler([&] { if (media.mediaEnded()) show.videoEnded(); });
 //   media.startMusic();                 // the show starts
 //   media.startVideo(file, sizeMode);   // a video item; false: it cannot play
 //   media.stop();                       // the show ends
@@ -10,7 +10,7 @@
 // A video takes the player from the music without a report; when it ends the
 // playlist goes on with the next melody (the interrupted one is not resumed).
 // A single video item repeats and keeps the player for itself. The owner
-// routes the player's reports to mPlayNotify() and tells the show.
+// routes the player's reports to mediaEnded() and tells the show.
 #include <functional>
 #include <string>
 
@@ -18,7 +18,7 @@
 #include "core/Rect.h"
 #include "media/MediaPlayer.h"
 #include "media/Playlist.h"
-#include "media/VideoPanel.h"
+#include "media/MoviePanel.h"
 
 namespace lantern::media {
 
@@ -34,7 +34,7 @@ struct MelodySource {
 class SaverMedia {
  public:
   SaverMedia(MediaPlayer& player, MelodySource melodies, PlaylistSettings settings, int itemCount,
-             Random& rng, VideoPanel& panel);
+             Random& rng, MoviePanel& panel);
   ~SaverMedia();
   SaverMedia(const SaverMedia&) = delete;
   SaverMedia& operator=(const SaverMedia&) = delete;
@@ -48,7 +48,7 @@ class SaverMedia {
   // The player's report: a melody or a video has ended. True when a video
   // has ended and the show goes on with its next item (a single video item
   // starts again instead).
-  bool mPlayNotify();
+  bool mediaEnded();
 
   // Plays a video item's file in the panel, placed by PlaceMoviePanel for
   // size mode `sizeMode`. False when it cannot be opened or played: the
@@ -72,7 +72,7 @@ class SaverMedia {
   PlaylistSettings settings_;
   int itemCount_;
   Random& rng_;
-  VideoPanel& panel_;
+  MoviePanel& panel_;
   PlaylistState state_;
   bool videoPlaying_ = false;
   std::string videoFile_;

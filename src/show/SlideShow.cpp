@@ -61,11 +61,11 @@ SlideShow::SlideShow(SlideShowServices services)
       runner_(s_.runner ? *s_.runner : inlineRunner_) {
   durations_.reserve(s_.setup.items.size());
   for (const payload::ItemEntry& e : s_.setup.items) durations_.push_back(e.Duration);
-  s_.timer.setHandler([this] { timerTimer(); });
+  s_.timer.setHandler([this] { step(); });
   if (s_.flashTimer) {
     s_.flashTimer->setEnabled(false);
     s_.flashTimer->setInterval(kFlashTimerMs);
-    s_.flashTimer->setHandler([this] { flashTimerTimer(); });
+    s_.flashTimer->setHandler([this] { watchMovie(); });
   }
 }
 
@@ -100,7 +100,7 @@ void SlideShow::start() {
   });
 }
 
-void SlideShow::timerTimer() {
+void SlideShow::step() {
   if (s_.transitions.stopRequested()) {
     s_.finishScreenSaver(true);
     return;
@@ -168,7 +168,7 @@ void SlideShow::recompose() {
     state_.showDirect = false;
     if (tickWhileRecomposing_) {
       tickWhileRecomposing_ = false;
-      timerTimer();
+      step();
     }
   });
 }
@@ -187,7 +187,7 @@ void SlideShow::videoEnded() {
   s_.timer.setEnabled(true);
 }
 
-void SlideShow::flashTimerTimer() {
+void SlideShow::watchMovie() {
   if (!s_.flash || !state_.flashPlaying) return;
   if (awaitingFrame_) {
     frameWaitedMs_ += kFlashTimerMs;

@@ -73,7 +73,7 @@ class SlideShow {
   // The show's part of the saver start: first item, first load, timer.
   void start();
   // One step (the timer's handler).
-  void timerTimer();
+  void step();
   // A transition has ended.
   void restartTimer();
   // LoadImage: never throws; a failed load leaves the screen as it was.
@@ -85,7 +85,7 @@ class SlideShow {
   // FlashTimer's handler: a movie's first drawn frame starts its display
   // time (a movie that draws nothing in kFlashFirstFrameWaitMs ends its
   // item); a movie that has stopped ends its item at once.
-  void flashTimerTimer();
+  void watchMovie();
   // The Flash item on the screen ends (before the next item is loaded).
   void closeAndStopFlash();
   // The window closes: no further steps, no load or transition running, no movie.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/InputFilter.h"
+#include "app/DeactivateScrSaver.h"
 #include "app/SeenInputs.h"
 
 namespace lantern::app {

@@ -72,7 +72,7 @@ class SaverMediaSessionTest : public ::testing::Test {
     SaverSession::Services services{cursor_, (home_.path() / "saver").string(), [](const std::string&) {}};
     services.mediaPlayer = &player_;
     auto session = std::make_unique<SaverSession>(decideLaunch({"/s"}, {}), services);
-    session->formCreate();
+    session->start();
     // The first item loads on the worker: let the main thread take it in.
     testing::spinUntil([&] { return !session->show() || !session->show()->loading(); });
     return session;

@@ -76,7 +76,7 @@ class SaverWallpaperTest : public ::testing::Test {
         decideLaunch({"/s"}, {}),
         SaverSession::Services{cursor_, (home_.path() / "saver").string(), [](const std::string&) {}, &setter_,
                                &player_});
-    session->formCreate();
+    session->start();
     // The first item loads on the worker: let the main thread take it in.
     for (int i = 0; i < 4000 && session->show() && session->show()->loading(); ++i) {
       QCoreApplication::processEvents();

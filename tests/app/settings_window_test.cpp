@@ -83,7 +83,7 @@ TEST_F(SettingsWindowTest, ConfigurationReadsStoredValuesAndWritesAllFourteenOnC
   storeSettings(R"({"\\Software\\Tarnwickel\\Harbour": {"Seconds": 42, "Stretch": 4,
                    "Effect": "\u0003\u0001\u00c8", "ExitESC": 1}})");
   auto w = window({"/c"}, saver("Harbour"));
-  w->formCreate();
+  w->start();
   ASSERT_FALSE(w->endRequested());
   // Stored values over the payload's defaults, in the working settings too.
   ASSERT_NE(w->settings(), nullptr);
@@ -134,7 +134,7 @@ TEST_F(SettingsWindowTest, OnlyASuccessfulConfigurationWrites) {
     QString boxText;
     acceptNextBox(boxText);
     auto w = window(c.args, c.saverFile ? saver("Harbour") : (home_.engine()).string());
-    w->formCreate();
+    w->start();
     if (!w->endRequested()) w->window().close();
     w.reset();
     QCoreApplication::processEvents();
@@ -151,7 +151,7 @@ TEST_F(SettingsWindowTest, DamagedFileIsNamedOnceAndKeptWhenSaving) {
   QString boxText;
   acceptNextBox(boxText);
   auto w = window({"/c"}, saver("Harbour"));
-  w->formCreate();
+  w->start();
   ASSERT_FALSE(w->endRequested());
   EXPECT_TRUE(boxText.contains(QString::fromStdString(settingsFile().string()))) << boxText.toStdString();
   EXPECT_EQ(w->settings()->settings.Seconds, 5);  // the payload's default

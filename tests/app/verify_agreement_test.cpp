@@ -63,7 +63,7 @@ class VerifyAgreement : public ::testing::Test {
       SaverSession session(
           decideLaunch({"/s"}, {}),
           SaverSession::Services{cursor_, saver.string(), [](const std::string&) {}, nullptr, &player_});
-      session.formCreate();
+      session.start();
       refused = session.payload() == nullptr;
       EXPECT_TRUE(!refused || session.exitCode() == 1);
     }

@@ -18,7 +18,7 @@
 #include "TestApplication.h"
 #include "TestSaver.h"
 #include "app/ApplicationTitle.h"
-#include "app/InputFilter.h"
+#include "app/DeactivateScrSaver.h"
 #include "app/PictureView.h"
 #include "app/SurfaceView.h"
 #include "app/SaverSession.h"
@@ -79,7 +79,7 @@ class WindowTest : public ::testing::Test {
 
 TEST_F(WindowTest, SaverCoversThePrimaryScreenInTheBackgroundColour) {
   auto w = window({"/s"}, saver(with([](auto& o) { o.backColour = 0x996633; })));
-  w->formCreate();
+  w->start();
   ASSERT_FALSE(w->endRequested());
   QScreen* screen = QGuiApplication::primaryScreen();
   EXPECT_TRUE(w->window().isVisible());
@@ -133,7 +133,7 @@ TEST_F(WindowTest, UnreadablePayloadShowsTheMessageAndEndsNonZero) {
       box->accept();
     });
     auto w = window(c.args, exe);
-    w->formCreate();
+    w->start();
     EXPECT_TRUE(w->endRequested());
     EXPECT_EQ(w->exitCode(), 1);
     EXPECT_FALSE(w->window().isVisible());
@@ -180,7 +180,7 @@ TEST_F(WindowTest, SaverStartTracesEachStageInOrder) {
     ::setenv("LANTERNSLIDE_TRACE", trace.c_str(), 1);
     resetTraceTarget();
     auto w = window({"/s"}, exe.string());
-    w->formCreate();
+    w->start();
     ::unsetenv("LANTERNSLIDE_TRACE");
     resetTraceTarget();
     ASSERT_FALSE(w->endRequested());
@@ -223,7 +223,7 @@ TEST_F(WindowTest, AnEndWhileTheBackgroundPictureDecodesEndsTheStart) {
     showing = w->window().primaryView()->surface().screen().pixel(0, 0);
     w->requestEnd(EndReason::Signal, 0);
   });
-  w->formCreate();
+  w->start();
   ::unsetenv("LANTERNSLIDE_TRACE");
   resetTraceTarget();
   EXPECT_TRUE(w->endRequested());
@@ -261,7 +261,7 @@ TEST_F(WindowTest, UnusableBackgroundPictureFailsTheStart) {
     payload::writeSaver(home_.engine(), content, exe);
     const testing::BoxAnswer boxes;
     auto w = window({"/s"}, exe.string());
-    w->formCreate();
+    w->start();
     EXPECT_EQ(boxes.seen(), 1);
     EXPECT_FALSE(w->window().isVisible());
     EXPECT_TRUE(w->endRequested());
@@ -274,7 +274,7 @@ TEST_F(WindowTest, UnusableBackgroundPictureFailsTheStart) {
 
 TEST_F(WindowTest, ConfigurationIsADialogAroundThePanelArea) {
   auto w = window({"/c:1234"}, saver(with([](auto& o) { o.title = "My Saver"; })));
-  w->formCreate();
+  w->start();
   ASSERT_FALSE(w->endRequested());
   EXPECT_TRUE(w->window().isVisible());
   EXPECT_EQ(w->window().size(), QSize(505, 297));  // no banner
@@ -297,7 +297,7 @@ TEST_F(WindowTest, UnparentedPreviewShowsThePreviewBitmap) {
   for (Case c : {Case{true}, Case{false}}) {
     SCOPED_TRACE(c.preview ? "with preview" : "without preview");
     auto w = window({"/p"}, saver(with([&](auto& o) { o.preview = c.preview; })));
-    w->formCreate();
+    w->start();
     ASSERT_FALSE(w->endRequested());
     EXPECT_EQ(w->window().size(), QSize(152, 112));
     EXPECT_TRUE(w->window().previewView()->isVisible());
@@ -323,7 +323,7 @@ TEST_F(WindowTest, HostWindowsNeedX11) {
   for (std::vector<std::string> args : {std::vector<std::string>{"--window-id", "0x400001"},
                                         std::vector<std::string>{"/p", "0x400001"}}) {
     auto w = window(args, saver({}));
-    w->formCreate();
+    w->start();
     EXPECT_TRUE(w->endRequested()) << args[0];
     EXPECT_EQ(w->exitCode(), 1) << args[0];
   }
@@ -409,7 +409,7 @@ TEST_F(WindowTest, InputEndsTheShowAndOpensTheExitAddress) {
                       o.exitLink = "http://exit.example/";
                       o.f1Link = c.f1Link;
                     })));
-    w->formCreate();
+    w->start();
     ASSERT_FALSE(w->endRequested());
     QWindow* handle = w->window().windowHandle();
     const QPointF p = QPointF(w->window().startCursorPos().x + 3, w->window().startCursorPos().y + 3);
@@ -438,7 +438,7 @@ TEST_F(WindowTest, SettingsAreReadAtStartAndWrittenWhenThePanelCloses) {
   // A signal ends the panel without writing; closing it writes.
   for (EndReason reason : {EndReason::Signal, EndReason::Closed}) {
     auto w = window({"/c"}, saver(with([](auto& o) { o.title = "Panel"; })));
-    w->formCreate();
+    w->start();
     ASSERT_FALSE(w->endRequested());
     w->requestEnd(reason, 0);
     EXPECT_EQ(fs::exists(file), reason == EndReason::Closed);
@@ -451,7 +451,7 @@ TEST_F(WindowTest, SettingsAreReadAtStartAndWrittenWhenThePanelCloses) {
   // keyboard exit off, a key press no longer ends the show; a click does.
   ASSERT_TRUE(store.writeKey(settings::settingsKeyFor("Stored"), {{"ExitKeyboard", std::int32_t(0)}}).ok);
   auto w = window({"/s"}, saver(with([](auto& o) { o.title = "Stored"; })));
-  w->formCreate();
+  w->start();
   ASSERT_FALSE(w->endRequested());
   QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
   QCoreApplication::sendEvent(w->window().windowHandle(), &key);

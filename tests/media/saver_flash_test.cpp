@@ -15,7 +15,7 @@
 namespace lantern::media {
 namespace {
 
-class RecordingPanel final : public VideoPanel {
+class RecordingPanel final : public MoviePanel {
  public:
   explicit RecordingPanel(std::vector<std::string>& log) : log_(log) {}
   Size screenSize() const override { return {1024, 768}; }

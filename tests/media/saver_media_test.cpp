@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeMediaPlayer;
 
-class FakePanel final : public VideoPanel {
+class FakePanel final : public MoviePanel {
  public:
   Size screen{1024, 768};
   Rect placed;
@@ -131,7 +131,7 @@ TEST_F(SaverMediaTest, PlaylistTable) {
     int videoEnds = 0;
     {
       SaverMedia media(player, source(), settings, row.items, rng, panel);
-      player.setNotifyHandler([&] { videoEnds += media.mPlayNotify(); });
+      player.setNotifyHandler([&] { videoEnds += media.mediaEnded(); });
       media.startMusic();
       for (const char* c = row.script; *c; ++c) {
         switch (*c) {
@@ -192,7 +192,7 @@ TEST_F(SaverMediaTest, VideoTakesThePlayerAndHandsItBack) {
   Random rng(1);
   int videoEnds = 0;
   SaverMedia media(player, source(), {3, false, false, false}, 3, rng, panel);
-  player.setNotifyHandler([&] { videoEnds += media.mPlayNotify(); });
+  player.setNotifyHandler([&] { videoEnds += media.mediaEnded(); });
   media.startMusic();
   const std::string video = videoFile();
   player.log.clear();
@@ -270,13 +270,13 @@ TEST_F(SaverMediaTest, StoppedMediaReportsNothingMore) {
   FakePanel panel;
   Random rng(1);
   SaverMedia media(player, source(), {3, true, false, false}, 2, rng, panel);
-  player.setNotifyHandler([&] { media.mPlayNotify(); });
+  player.setNotifyHandler([&] { media.mediaEnded(); });
   media.startMusic();
   media.stop();
   EXPECT_FALSE(player.isOpen);
   EXPECT_FALSE(player.notify());
   EXPECT_FALSE(player.finish());
-  EXPECT_FALSE(media.mPlayNotify());
+  EXPECT_FALSE(media.mediaEnded());
   EXPECT_EQ(player.opened.size(), 1u);
   EXPECT_FALSE(media.startVideo(videoFile(), 1));
 }

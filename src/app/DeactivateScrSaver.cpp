@@ -1,4 +1,4 @@
-#include "app/InputFilter.h"
+#include "app/DeactivateScrSaver.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
