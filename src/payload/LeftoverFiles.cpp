@@ -12,7 +12,10 @@
 namespace lantern::payload {
 namespace {
 
-constexpr std::string_view kSuffix = ".XXXXXX";
+// ".partial-" and mkostemp's six random letters and digits: a user's own
+// file beside the saver ("my-saver.backup") never has this shape.
+constexpr std::string_view kMark = ".partial-";
+constexpr std::string_view kRandom = "XXXXXX";
 
 bool isPatternChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -28,13 +31,15 @@ struct Fd {
 
 }  // namespace
 
-std::string besidePattern(const std::filesystem::path& target) { return target.string() + std::string(kSuffix); }
+std::string besidePattern(const std::filesystem::path& target) {
+  return target.string() + std::string(kMark) + std::string(kRandom);
+}
 
 bool isBesideName(std::string_view name, std::string_view targetName) {
-  const std::size_t tail = kSuffix.size() - 1;  // the six characters after the dot
-  if (targetName.empty() || name.size() != targetName.size() + 1 + tail) return false;
-  if (name.substr(0, targetName.size()) != targetName || name[targetName.size()] != '.') return false;
-  for (const char c : name.substr(targetName.size() + 1))
+  if (targetName.empty() || name.size() != targetName.size() + kMark.size() + kRandom.size()) return false;
+  if (name.substr(0, targetName.size()) != targetName || name.substr(targetName.size(), kMark.size()) != kMark)
+    return false;
+  for (const char c : name.substr(targetName.size() + kMark.size()))
     if (!isPatternChar(c)) return false;
   return true;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The new file a writer fills beside its target (TARGET.XXXXXX, renamed
+// The new file a writer fills beside its target (TARGET.partial-XXXXXX, renamed
 // over the target when done), and the ones a killed writer left there.
 // The writer holds an exclusive lock on its file for as long as it writes,
 // so a file of that name whose lock can be taken is no one's any more.

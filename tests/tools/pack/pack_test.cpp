@@ -747,13 +747,16 @@ TEST_F(PackTool, PartialSaversOfKilledRunsAreRemovedByTheNextRun) {
   ASSERT_TRUE(fs::exists(*left));
   EXPECT_FALSE(fs::exists(out));
 
-  // An hour old: the killed run's file and one whose writer still holds its lock.
-  const fs::path busy = dir() / "out.scr.Busy01", fresh = dir() / "out.scr.Fresh1", other = dir() / "out.scr.bak";
-  for (const fs::path& p : {busy, fresh, other}) writeBytes(p, bytesOf("partial"));
+  // An hour old: the killed run's file, one whose writer still holds its
+  // lock, and the user's own files beside the saver (one with six letters
+  // after its dot, as the random part of a partial file has).
+  const fs::path busy = dir() / "out.scr.partial-Busy01", fresh = dir() / "out.scr.partial-Fresh1",
+                 other = dir() / "out.scr.bak", backup = dir() / "out.scr.backup";
+  for (const fs::path& p : {busy, fresh, other, backup}) writeBytes(p, bytesOf("partial"));
   const int busyFd = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(busyFd, LOCK_EX), 0);
   const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
-  for (const fs::path& p : {*left, busy, other}) fs::last_write_time(p, hourAgo);
+  for (const fs::path& p : {*left, busy, other, backup}) fs::last_write_time(p, hourAgo);
 
   const PackRun r = runPack({"--engine", engine_.string(), "-o", out, path("red.png")});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -762,7 +765,7 @@ TEST_F(PackTool, PartialSaversOfKilledRunsAreRemovedByTheNextRun) {
       << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_FALSE(fs::exists(*left));
-  for (const fs::path& p : {busy, fresh, other}) EXPECT_TRUE(fs::exists(p)) << p;
+  for (const fs::path& p : {busy, fresh, other, backup}) EXPECT_TRUE(fs::exists(p)) << p;
   EXPECT_TRUE(fs::exists(out));
   ::close(busyFd);
 }
