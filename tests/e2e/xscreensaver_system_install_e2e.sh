@@ -13,10 +13,9 @@
 if [ -z "${LS_IN_NAMESPACE:-}" ]; then
   command -v xscreensaver >/dev/null && [ -f /etc/X11/app-defaults/XScreenSaver ] ||
     { echo "SKIP: xscreensaver is not installed"; exit 77; }
-  [ "$(id -u)" -eq 0 ] && unshare -m --propagation private true 2>/dev/null ||
-    { echo "SKIP: needs root and mount namespaces"; exit 77; }
-  exec env LS_IN_NAMESPACE=1 unshare -m --propagation private bash "$0" "$@"
 fi
+source "$(dirname "$0")/namespace.sh"
+in_private_mount_namespace "$0" "$@"
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 : "${WORK:?lib.sh sets WORK}"
